@@ -1,0 +1,325 @@
+#include "support/profile_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "support/atomic_file.h"
+
+namespace vantrell {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// Walks the lines of a text; a line ends at CR, LF or CRLF, and the last line
+// need not end at all.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text, std::size_t from = 0) : text_(text), pos_(from) {}
+
+  bool next(std::string_view& line, std::size_t& lineStart) {
+    if (pos_ >= text_.size()) return false;
+    lineStart = pos_;
+    const char* begin = text_.data() + pos_;
+    const std::size_t rest = text_.size() - pos_;
+    const char* end = findBreak(begin, rest);
+    line = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    pos_ += line.size();
+    if (pos_ < text_.size()) {
+      const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
+      pos_ += crlf ? 2 : 1;
+    }
+    return true;
+  }
+
+  std::size_t position() const { return pos_; }
+
+ private:
+  static const char* findBreak(const char* begin, std::size_t size) {
+    const void* lf = std::memchr(begin, '\n', size);
+    const std::size_t limit = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
+    const void* cr = std::memchr(begin, '\r', limit);
+    return cr ? static_cast<const char*>(cr) : begin + limit;
+  }
+
+  std::string_view text_;
+  std::size_t pos_;
+};
+
+// The name of a section header line, or nothing when the line is no header.
+std::optional<std::string_view> sectionName(std::string_view trimmedLine) {
+  if (trimmedLine.empty() || trimmedLine.front() != '[') return std::nullopt;
+  const auto close = trimmedLine.rfind(']');
+  if (close == 0 || close == std::string_view::npos) return std::nullopt;
+  return trim(trimmedLine.substr(1, close - 1));
+}
+
+struct KeyLine {
+  std::string_view name;
+  std::string_view value;
+};
+
+// A key line splits at its first "="; comments and lines without "=" are no keys.
+std::optional<KeyLine> keyLine(std::string_view trimmedLine) {
+  if (trimmedLine.empty() || trimmedLine.front() == ';') return std::nullopt;
+  const auto equals = trimmedLine.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyLine{trim(trimmedLine.substr(0, equals)), trim(trimmedLine.substr(equals + 1))};
+}
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+std::string_view withoutOuterQuotes(std::string_view value) {
+  if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::string_view skipBom(std::string_view text) {
+  return text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text;
+}
+
+void requireStorableName(std::string_view name, const char* what) {
+  const bool storable = !name.empty() && trim(name) == name && name.find_first_of("\r\n", 0) == std::string_view::npos &&
+                        name.find('\0') == std::string_view::npos;
+  if (!storable) throw std::invalid_argument(std::string("profile ") + what + " name cannot be stored: " + std::string(name));
+}
+
+void requireStorableKey(std::string_view key) {
+  requireStorableName(key, "key");
+  if (key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
+    throw std::invalid_argument("profile key name cannot be stored: " + std::string(key));
+}
+
+// A value as it must stand in the file to read back unchanged. Line breaks and
+// NUL cannot stand in a one-line value and become blanks; a value that reading
+// would trim or unquote is wrapped in one pair of double quotes.
+std::string encodeValue(std::string_view value) {
+  std::string encoded(value);
+  std::replace_if(encoded.begin(), encoded.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+  const bool loses = !encoded.empty() && (isBlank(encoded.front()) || isBlank(encoded.back()) ||
+                                          withoutOuterQuotes(encoded).size() != encoded.size());
+  return loses ? "\"" + encoded + "\"" : encoded;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parseProfileInteger(std::string_view text) {
+  std::string_view s = text;
+  bool hex = false;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    hex = true;
+  }
+  while (!hex && !s.empty() && s.front() == ' ') s.remove_prefix(1);
+  bool negative = false;
+  if (!hex && !s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (!hex && !s.empty() && s.front() == '$') {
+    s.remove_prefix(1);
+    hex = true;
+  }
+  if (s.empty()) return std::nullopt;
+
+  std::uint64_t value = 0;
+  const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  for (char c : s) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+    if (value > limit) return std::nullopt;
+  }
+  // Hexadecimal covers all 32 bits, so "$FFFFFFFF" is -1 as in two's complement.
+  auto bits = static_cast<std::uint32_t>(value);
+  if (negative) bits = ~bits + 1u;
+  return static_cast<std::int32_t>(bits);
+}
+
+ProfileSnapshot::ProfileSnapshot(std::string text) : text_(std::move(text)) {
+  // Only section headers are indexed, found by their "[" so that the lines of
+  // unrelated sections are never walked.
+  const std::string_view all(text_);
+  const std::size_t start = all.size() - skipBom(all).size();
+  std::size_t pos = start;
+  while (pos < all.size()) {
+    const void* hit = std::memchr(all.data() + pos, '[', all.size() - pos);
+    if (!hit) break;
+    const std::size_t bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - all.data());
+    pos = bracket + 1;
+    std::size_t lineStart = bracket;
+    while (lineStart > start && isBlank(all[lineStart - 1])) --lineStart;
+    if (lineStart > start && all[lineStart - 1] != '\r' && all[lineStart - 1] != '\n') continue;
+
+    LineCursor cursor(all, lineStart);
+    std::string_view line;
+    std::size_t ignored = 0;
+    cursor.next(line, ignored);
+    pos = cursor.position();
+    if (auto name = sectionName(trim(line))) {
+      if (!sections_.empty()) sections_.back().bodyEnd = lineStart;
+      sections_.push_back(Section{*name, cursor.position(), all.size()});
+    }
+  }
+}
+
+std::optional<std::string_view> ProfileSnapshot::find(std::string_view section, std::string_view key) const {
+  const auto match = std::find_if(sections_.begin(), sections_.end(),
+                                  [&](const Section& s) { return sameName(s.name, section); });
+  if (match == sections_.end()) return std::nullopt;
+  LineCursor cursor(std::string_view(text_).substr(0, match->bodyEnd), match->bodyBegin);
+  std::string_view line;
+  std::size_t lineStart = 0;
+  while (cursor.next(line, lineStart)) {
+    if (auto entry = keyLine(trim(line)); entry && sameName(entry->name, key)) return withoutOuterQuotes(entry->value);
+  }
+  return std::nullopt;
+}
+
+std::string ProfileSnapshot::readString(std::string_view section, std::string_view key,
+                                        std::string_view fallback) const {
+  const auto value = find(section, key);
+  if (!value) return std::string(fallback);
+  return std::string(value->substr(0, kProfileValueLimit));
+}
+
+std::int32_t ProfileSnapshot::readInteger(std::string_view section, std::string_view key,
+                                          std::int32_t fallback) const {
+  const auto value = find(section, key);
+  if (!value) return fallback;
+  return parseProfileInteger(value->substr(0, kProfileValueLimit)).value_or(fallback);
+}
+
+bool ProfileSnapshot::readBool(std::string_view section, std::string_view key, bool fallback) const {
+  return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+std::string withProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view value) {
+  requireStorableName(section, "section");
+  requireStorableKey(key);
+
+  const std::string_view body = skipBom(text);
+  std::vector<std::string_view> lines;
+  {
+    LineCursor cursor(body);
+    std::string_view line;
+    std::size_t lineStart = 0;
+    while (cursor.next(line, lineStart)) lines.push_back(line);
+  }
+
+  const std::string encoded = encodeValue(value);
+  std::string replacement;
+  std::size_t insertAt = lines.size();
+  std::optional<std::size_t> replaceAt;
+  bool sectionFound = false;
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto name = sectionName(trim(lines[i]));
+    if (!name || !sameName(*name, section)) continue;
+    sectionFound = true;
+    insertAt = i + 1;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      const auto trimmed = trim(lines[j]);
+      if (sectionName(trimmed)) break;
+      if (auto entry = keyLine(trimmed); entry && sameName(entry->name, key)) {
+        replaceAt = j;
+        replacement = std::string(entry->name) + "=" + encoded;
+        break;
+      }
+      if (!trimmed.empty()) insertAt = j + 1;
+    }
+    break;
+  }
+
+  std::vector<std::string_view> out(lines.begin(), lines.end());
+  const std::string newEntry = std::string(key) + "=" + encoded;
+  const std::string header = "[" + std::string(section) + "]";
+  if (replaceAt) {
+    out[*replaceAt] = replacement;
+  } else if (sectionFound) {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), newEntry);
+  } else {
+    if (!out.empty() && !trim(out.back()).empty()) out.emplace_back();
+    out.push_back(header);
+    out.push_back(newEntry);
+  }
+
+  std::string result(text.substr(0, text.size() - body.size()));
+  for (auto line : out) {
+    result.append(line);
+    result.append("\r\n");
+  }
+  return result;
+}
+
+ProfileFile::ProfileFile(std::filesystem::path path, ReplaceHook beforeReplace)
+    : path_(std::move(path)), beforeReplace_(std::move(beforeReplace)) {}
+
+ProfileSnapshot ProfileFile::read() const {
+  std::string content;
+  try {
+    readWholeFile(path_, content);
+  } catch (const std::system_error&) {
+    content.clear();
+  }
+  return ProfileSnapshot(std::move(content));
+}
+
+std::string ProfileFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const {
+  return read().readString(section, key, fallback);
+}
+
+std::int32_t ProfileFile::readInteger(std::string_view section, std::string_view key, std::int32_t fallback) const {
+  return read().readInteger(section, key, fallback);
+}
+
+bool ProfileFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
+  return read().readBool(section, key, fallback);
+}
+
+void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
+  const ProfileWriteError failure("Unable to write to " + path_.string());
+  std::string current;
+  try {
+    readWholeFile(path_, current);
+  } catch (const std::system_error&) {
+    throw failure;  // rewriting a file we cannot read would lose its content
+  }
+  const std::string updated = withProfileValue(current, section, key, value);
+  if (updated == current) return;
+  try {
+    replaceFileAtomically(path_, updated, beforeReplace_);
+  } catch (const std::exception&) {
+    throw failure;
+  }
+}
+
+void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) const {
+  writeString(section, key, std::to_string(value));
+}
+
+void ProfileFile::writeBool(std::string_view section, std::string_view key, bool value) const {
+  writeString(section, key, value ? "1" : "0");
+}
+
+}  // namespace vantrell
