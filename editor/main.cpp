@@ -1,12 +1,25 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstring>
+
+#include "editor/editor_windows.h"
+#include "support/desktop.h"
+#include "support/program_folder.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Vantrell.cmd Creator");
-  QMainWindow window;
-  window.setWindowTitle("Vantrell.cmd Creator v" VANTRELL_VERSION);
-  window.resize(784, 365);
-  window.show();
+  QApplication::setApplicationName("Vantrell.cmd Creator");
+
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  vantrell::SystemDesktop desktop;
+  vantrell::EditorWindows windows(
+      vantrell::EditorEnvironment{vantrell::programFolder(), desktop, {screen.width(), screen.height()}});
+  windows.frmMain.show();
+
+  // Start-up measurement: leave at the first turn of the event loop.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--exit-after-show") == 0) QTimer::singleShot(0, &app, &QApplication::quit);
   return app.exec();
 }

@@ -11,7 +11,7 @@ bool readFlag(const ProfileSnapshot& s, Key k, bool fallback) { return s.readBoo
 
 Header readHeader(const ProfileSnapshot& s) {
   Header header;
-  header.progPath = readText(s, key::kProgPath, fallback::kProgPath);
+  header.programPath = readText(s, key::kProgPath, fallback::kProgPath);
   header.cmdow = readFlag(s, key::kCmdow, fallback::kCmdow);
   header.title = readText(s, key::kTitle, fallback::kTitle);
   return header;
@@ -81,7 +81,7 @@ void Settings::writeClose(const Close& v) const {
   number(key::kHeight, v.placement.height);
   number(key::kPosX, v.placement.top);
   number(key::kPosY, v.placement.left);
-  text(key::kProgPath, v.header.progPath);
+  text(key::kProgPath, v.header.programPath);
   flag(key::kCmdow, v.header.cmdow);
   text(key::kTitle, v.header.title);
   text(key::kIncrement, v.header.increment);

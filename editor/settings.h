@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/document.h"
 #include "support/profile_file.h"
 
 namespace vantrell::settings {
@@ -66,13 +67,7 @@ struct Placement {
 };
 
 // The document header as remembered between runs.
-struct Header {
-  std::string progPath;
-  bool cmdow = false;
-  std::string title;
-  std::string increment;
-  bool operator==(const Header&) const = default;
-};
+using Header = DocumentHeader;
 
 struct Startup {
   Placement placement;  // size and place are read only when not maximised

@@ -21,7 +21,7 @@ TEST(Settings, NoFileGivesTheBuiltInDefaults) {
   TempDir dir;
   const Startup s = settingsIn(dir).readStartup();
   EXPECT_EQ(s.placement, (Placement{false, 784, 365, 800 / 2 - 182, 1280 / 2 - 392}));
-  EXPECT_EQ(s.header, (Header{"", false, "Installing Programs", "1"}));
+  EXPECT_EQ(s.header, (Header{"Installing Programs", "", "1", false}));
   EXPECT_EQ(s.language, "English");
   EXPECT_EQ(settingsIn(dir).readDialogPosition(Dialog::FromDatabase), (DialogPosition{400 - 117, 640 - 190}));
   EXPECT_EQ(settingsIn(dir).readDialogPosition(Dialog::ToDatabase), (DialogPosition{400 - 119, 640 - 191}));
@@ -45,7 +45,7 @@ TEST_P(SettingsStartup, ReadsPlacementAndHeader) {
   EXPECT_EQ(s.header, GetParam().header);
 }
 
-const Header kDefaultHeader{"", false, "Installing Programs", "1"};
+const Header kDefaultHeader{"Installing Programs", "", "1", false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsStartup,
@@ -57,19 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"max_ignores_size_and_place", "[FormMain]\r\nMax=1\r\nWidth=10\r\nPosX=5\r\n",
                     {true, 784, 365, 218, 248}, kDefaultHeader},
         StartupCase{"header_as_stored", "[FormMain]\r\nProgPath=%cdrom%\\Apps\\\r\nCMDOW=1\r\nTitle=My apps\r\n",
-                    {false, 784, 365, 218, 248}, {"%cdrom%\\Apps\\", true, "My apps", "1"}},
+                    {false, 784, 365, 218, 248}, Header{"My apps", "%cdrom%\\Apps\\", "1", true}},
         StartupCase{"increment_kept_as_text", "[FormMain]\r\nIncrement=07x\r\n", {false, 784, 365, 218, 248},
-                    {"", false, "Installing Programs", "07x"}}),
+                    Header{"Installing Programs", "", "07x", false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, CloseWritesEveryKeyInOrder) {
   TempDir dir;
-  settingsIn(dir).writeClose(Close{{true, 900, 500, 20, 30}, {"%SystemDrive%\\", true, " Spaced ", "05"}, "Deutsch"});
+  settingsIn(dir).writeClose(Close{{true, 900, 500, 20, 30}, Header{" Spaced ", "%SystemDrive%\\", "05", true}, "Deutsch"});
   EXPECT_EQ(readFile(dir / "Vantrell.ini"),
             "[FormMain]\r\nMax=1\r\nWidth=900\r\nHeight=500\r\nPosX=20\r\nPosY=30\r\nProgPath=%SystemDrive%\\\r\n"
             "CMDOW=1\r\nTitle=\" Spaced \"\r\nIncrement=05\r\n\r\n[Settings]\r\nLanguagefile=Deutsch\r\n");
   const Startup back = settingsIn(dir).readStartup();
-  EXPECT_EQ(back.header, (Header{"%SystemDrive%\\", true, " Spaced ", "05"}));
+  EXPECT_EQ(back.header, (Header{" Spaced ", "%SystemDrive%\\", "05", true}));
   EXPECT_EQ(back.language, "Deutsch");
 }
 
@@ -78,7 +78,7 @@ TEST(Settings, NewDocumentAndRestoreReadTheirOwnKeys) {
   writeFile(dir / "Vantrell.ini",
             "[FormMain]\r\nMax=1\r\nWidth=700\r\nHeight=300\r\nPosX=1\r\nPosY=2\r\nTitle=T\r\nIncrement=9\r\n");
   EXPECT_EQ(settingsIn(dir).readPlacement(), (Placement{false, 700, 300, 1, 2}));
-  EXPECT_EQ(settingsIn(dir).readNewDocumentHeader(), (Header{"", false, "T", ""}));
+  EXPECT_EQ(settingsIn(dir).readNewDocumentHeader(), (Header{"T", "", "", false}));
 }
 
 TEST(Settings, FailedCloseWriteStopsTheRestOfTheGroup) {
@@ -89,7 +89,7 @@ TEST(Settings, FailedCloseWriteStopsTheRestOfTheGroup) {
     if (++replaces == 3) throw std::runtime_error("disk full");
   });
   try {
-    settings.writeClose(Close{{false, 800, 400, 10, 20}, {"p", false, "t", "1"}, "English"});
+    settings.writeClose(Close{{false, 800, 400, 10, 20}, Header{"t", "p", "1", false}, "English"});
     FAIL() << "write reported success";
   } catch (const ProfileWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "Vantrell.ini").string());

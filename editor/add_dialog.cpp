@@ -1,0 +1,131 @@
+#include "editor/add_dialog.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "support/qt_text.h"
+
+namespace vantrell {
+namespace {
+
+const QStringList kParameterPresets = {
+    "/silent",
+    R"(-p\"-s /v\"/qn\"\")",
+    "/qn",
+    "/s",
+    "/silent /noreboot /NO_UI",
+    "/qb-",
+    "/verysilent /sp-",
+    "/noqp /autoinstall",
+};
+
+bool isEnter(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPushButton* button(const char* name, const QString& caption, int x, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setGeometry(x, 94, 75, 25);
+  // Enter in a field moves on; only a focused button answers Enter.
+  b->setAutoDefault(true);
+  return b;
+}
+
+}  // namespace
+
+TfrmAdd::TfrmAdd(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      edDesc_(new QLineEdit(this)),
+      edProgFile_(new QLineEdit(this)),
+      edParam_(new QComboBox(this)),
+      bttnAdd_(button("bttnAdd", "&Add", 208, this)),
+      Button1_(button("Button1", "&Cancel", 292, this)),
+      JvCaptionButton1_(new QToolButton(this)) {
+  setObjectName("frmAdd");
+  setWindowTitle("Add Command");
+  setModal(true);
+  setFixedSize(377, 125);
+  move(285, 320);
+
+  const struct {
+    const char* labelName;
+    const char* caption;
+    QWidget* field;
+    const char* fieldName;
+    int y;
+  } rows[] = {
+      {"Label1", "Description", edDesc_, "edDesc", 8},
+      {"Label2", "Program File", edProgFile_, "edProgFile", 36},
+      {"Label3", "Parameters", edParam_, "edParam", 64},
+  };
+  for (const auto& r : rows) {
+    auto* l = new QLabel(r.caption, this);
+    l->setObjectName(r.labelName);
+    l->setGeometry(8, r.y + 3, 78, 17);
+    l->setBuddy(r.field);
+    r.field->setObjectName(r.fieldName);
+    r.field->setGeometry(88, r.y, 257, 22);
+    r.field->installEventFilter(this);
+  }
+  edParam_->setEditable(true);
+  edParam_->setInsertPolicy(QComboBox::NoInsert);
+  edParam_->addItems(kParameterPresets);
+  edParam_->lineEdit()->installEventFilter(this);
+
+  JvCaptionButton1_->setObjectName("JvCaptionButton1");
+  JvCaptionButton1_->setText("?");
+  QFont bold = JvCaptionButton1_->font();
+  bold.setBold(true);
+  JvCaptionButton1_->setFont(bold);
+  JvCaptionButton1_->setGeometry(352, 8, 18, 18);
+  JvCaptionButton1_->setFocusPolicy(Qt::NoFocus);
+  connect(JvCaptionButton1_, &QToolButton::clicked, this, &TfrmAdd::helpRequested);
+
+  setTabOrder(edDesc_, edProgFile_);
+  setTabOrder(edProgFile_, edParam_);
+  setTabOrder(edParam_, bttnAdd_);
+  setTabOrder(bttnAdd_, Button1_);
+
+  connect(bttnAdd_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button1_, &QPushButton::clicked, this, &QDialog::reject);
+  clearFields();
+}
+
+void TfrmAdd::prepare(const QString& caption, const QString& buttonCaption) {
+  setWindowTitle(caption);
+  bttnAdd_->setText(buttonCaption);
+}
+
+void TfrmAdd::showFields(const CommandRow& fields) {
+  edDesc_->setText(toQt(fields.description));
+  edProgFile_->setText(toQt(fields.programFile));
+  edParam_->setEditText(toQt(fields.parameters));
+}
+
+CommandRow TfrmAdd::fields() const {
+  return CommandRow{fromQt(edDesc_->text()), fromQt(edProgFile_->text()), fromQt(edParam_->currentText())};
+}
+
+void TfrmAdd::clearFields() { showFields(CommandRow{}); }
+
+void TfrmAdd::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edDesc_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
+  if (!isEnter(event)) return QDialog::eventFilter(watched, event);
+  if (watched == edDesc_) edProgFile_->setFocus(Qt::TabFocusReason);
+  else if (watched == edProgFile_) edParam_->setFocus(Qt::TabFocusReason);
+  else bttnAdd_->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+}  // namespace vantrell

@@ -1,0 +1,64 @@
+#include "editor/command_list_model.h"
+
+#include "support/qt_text.h"
+
+namespace vantrell {
+
+CommandListModel::CommandListModel(Document& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document) {
+  document_.setObserver(this);
+}
+
+CommandListModel::~CommandListModel() { document_.setObserver(nullptr); }
+
+int CommandListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(document_.rowCount());
+}
+
+int CommandListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant CommandListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  const CommandRow& row = document_.row(static_cast<std::size_t>(index.row()));
+  switch (index.column()) {
+    case 0: return toQt(row.description);
+    case 1: return toQt(row.programFile);
+    default: return toQt(row.parameters);
+  }
+}
+
+QVariant CommandListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const captions[] = {"Description", "Program File", "Parameters"};
+  return section >= 0 && section < 3 ? QString(captions[section]) : QVariant();
+}
+
+void CommandListModel::rowsAboutToBeInserted(std::size_t first, std::size_t count) {
+  beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
+}
+
+void CommandListModel::rowsInserted() { endInsertRows(); }
+
+void CommandListModel::rowAboutToBeRemoved(std::size_t row) {
+  beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+}
+
+void CommandListModel::rowRemoved() { endRemoveRows(); }
+
+void CommandListModel::rowAboutToMove(std::size_t from, std::size_t to) {
+  // Qt names the place before which the row lands, in the old numbering.
+  const int destination = static_cast<int>(to > from ? to + 1 : to);
+  beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, destination);
+}
+
+void CommandListModel::rowMoved() { endMoveRows(); }
+
+void CommandListModel::rowChanged(std::size_t row) {
+  emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), 2));
+}
+
+void CommandListModel::rowsAboutToBeReset() { beginResetModel(); }
+
+void CommandListModel::rowsReset() { endResetModel(); }
+
+}  // namespace vantrell

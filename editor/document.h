@@ -1,0 +1,96 @@
+#pragma once
+// The document the editor works on: the ordered command rows, the header and
+// the unsaved-changes flag, with the rules of every list command.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrell {
+
+// The Description that marks a row without one.
+inline constexpr const char* kNoDescription = "*";
+
+struct CommandRow {
+  std::string description;
+  std::string programFile;
+  std::string parameters;
+  bool operator==(const CommandRow&) const = default;
+};
+
+struct DocumentHeader {
+  std::string title;
+  std::string programPath;
+  std::string increment;  // the Increment field's text, kept as typed
+  bool cmdow = false;
+  bool operator==(const DocumentHeader&) const = default;
+};
+
+// Told about every change of the rows before and after it happens, so a view
+// can keep its own bookkeeping (selection, scroll position) in step.
+class RowObserver {
+ public:
+  virtual ~RowObserver() = default;
+  virtual void rowsAboutToBeInserted(std::size_t first, std::size_t count) = 0;
+  virtual void rowsInserted() = 0;
+  virtual void rowAboutToBeRemoved(std::size_t row) = 0;
+  virtual void rowRemoved() = 0;
+  virtual void rowAboutToMove(std::size_t from, std::size_t to) = 0;
+  virtual void rowMoved() = 0;
+  virtual void rowChanged(std::size_t row) = 0;
+  virtual void rowsAboutToBeReset() = 0;
+  virtual void rowsReset() = 0;
+};
+
+class Document {
+ public:
+  std::size_t rowCount() const { return rows_.size(); }
+  const CommandRow& row(std::size_t index) const { return *rows_.at(index); }
+
+  const DocumentHeader& header() const { return header_; }
+  bool unsavedChanges() const { return unsavedChanges_; }
+  void setUnsavedChanges(bool value) { unsavedChanges_ = value; }
+
+  void setObserver(RowObserver* observer) { observer_ = observer; }
+
+  // Header values the program puts in place (settings, reader, plug-ins).
+  void setHeader(const DocumentHeader& header) { header_ = header; }
+  // Header values the user changes; every one but Increment is a change.
+  void userSetsTitle(std::string title);
+  void userSetsProgramPath(std::string path);
+  void userSetsCmdow(bool cmdow);
+  void userSetsIncrement(std::string increment);
+
+  // The dialog's fields to show when editing a row: no Description for "*".
+  CommandRow fieldsForEdit(std::size_t index) const;
+
+  // Add: after the selected row, or at the end; returns the new row's index.
+  std::size_t add(std::optional<std::size_t> selected, CommandRow fields);
+  void edit(std::size_t index, CommandRow fields);
+  void remove(std::size_t index);
+  // Appends a copy of the row; returns the copy's index.
+  std::size_t duplicate(std::size_t index);
+  // Up and Down swap with the neighbour and return the row's new index; they
+  // are no change of the document.
+  std::size_t moveUp(std::size_t index);
+  std::size_t moveDown(std::size_t index);
+
+  // Rows that come from a file: appended as they are, no change of the document.
+  void append(CommandRow row);
+  void clearRows();
+
+ private:
+  static CommandRow withDescriptionMark(CommandRow fields);
+  void checkIndex(std::size_t index) const;
+  std::size_t swapWithNext(std::size_t upper, std::size_t from, std::size_t to);
+
+  // Rows are held by pointer so inserting into a long list moves pointers only.
+  std::vector<std::unique_ptr<CommandRow>> rows_;
+  DocumentHeader header_;
+  bool unsavedChanges_ = false;
+  RowObserver* observer_ = nullptr;
+};
+
+}  // namespace vantrell

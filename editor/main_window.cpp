@@ -1,0 +1,399 @@
+#include "editor/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <system_error>
+
+#include "database/database_dialogs.h"
+#include "editor/add_dialog.h"
+#include "editor/command_list_model.h"
+#include "editor/header_frame.h"
+#include "support/about_box.h"
+#include "support/desktop.h"
+#include "support/qt_text.h"
+
+namespace vantrell {
+namespace {
+
+const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
+const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
+const QString kDuplicateQuestion =
+    "Are you sure that you want to create a duplicate of this command?\nThe command will be added to the end of the list.";
+
+QAction* namedAction(const char* name, const QString& caption, QObject* parent) {
+  auto* action = new QAction(caption, parent);
+  action->setObjectName(name);
+  return action;
+}
+
+// A menu item or button that stands for an action: same enabled state, and
+// choosing it runs the action.
+void follow(QAction* item, QAction* action) {
+  item->setEnabled(action->isEnabled());
+  QObject::connect(action, &QAction::changed, item, [item, action] { item->setEnabled(action->isEnabled()); });
+  QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+}
+
+QPushButton* actionButton(const char* name, QAction* action, int x, QWidget* parent) {
+  auto* button = new QPushButton(action->text(), parent);
+  button->setObjectName(name);
+  button->setGeometry(x, 5, 75, 25);
+  button->setEnabled(action->isEnabled());
+  QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+  return button;
+}
+
+QToolButton* arrowButton(const char* name, Qt::ArrowType arrow, QAction* action, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setDefaultAction(action);
+  button->setArrowType(arrow);
+  button->setFixedSize(22, 22);
+  return button;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(EditorEnvironment environment)
+    : env_(std::move(environment)),
+      settings_(ProfileFile(env_.programFolder / settings::kFileName), env_.primaryScreen) {
+  setObjectName("frmMain");
+  buildWindow();
+  buildMenus();
+  formCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase*, TfrmToDatabase*) {
+  frmAdd_ = frmAdd;
+  aboutBox_ = aboutBox;
+  connect(frmAdd_, &TfrmAdd::helpRequested, this, [this] { helpFile("Vantrell.chm"); });
+}
+
+void TfrmMain::buildWindow() {
+  resize(663, 345);
+  setMinimumSize(579, 221);
+
+  auto* ActionList1 = new QObject(this);
+  ActionList1->setObjectName("ActionList1");
+  actDelete_ = namedAction("actDelete", "&Delete", ActionList1);
+  actDuplicate_ = namedAction("actDuplicate", "D&uplicate", ActionList1);
+  actEdit_ = namedAction("actEdit", "&Edit", ActionList1);
+  actUp_ = namedAction("actUp", QString(), ActionList1);
+  actDown_ = namedAction("actDown", QString(), ActionList1);
+  connect(actEdit_, &QAction::triggered, this, [this] { run([this] { actEditExecute(); }); });
+  connect(actDelete_, &QAction::triggered, this, [this] { run([this] { actDeleteExecute(); }); });
+  connect(actDuplicate_, &QAction::triggered, this, [this] { run([this] { actDuplicateExecute(); }); });
+  connect(actUp_, &QAction::triggered, this, [this] { run([this] { actUpExecute(); }); });
+  connect(actDown_, &QAction::triggered, this, [this] { run([this] { actDownExecute(); }); });
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* Panel1 = new QWidget(central);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(49);
+  frameVantrell1_ = new TframeVantrell(Panel1);
+  frameVantrell1_->setGeometry(0, 0, 585, 49);
+  column->addWidget(Panel1);
+
+  auto* middle = new QHBoxLayout();
+  middle->setSpacing(0);
+  lvProg_ = new QTableView(central);
+  lvProg_->setObjectName("lvProg");
+  model_ = new CommandListModel(document_, this);
+  lvProg_->setModel(model_);
+  lvProg_->setShowGrid(true);
+  lvProg_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvProg_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvProg_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvProg_->setSortingEnabled(false);
+  lvProg_->setWordWrap(false);
+  lvProg_->verticalHeader()->hide();
+  lvProg_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  lvProg_->verticalHeader()->setDefaultSectionSize(lvProg_->fontMetrics().height() + 6);
+  lvProg_->horizontalHeader()->setMinimumSectionSize(100);
+  lvProg_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  lvProg_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  lvProg_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+  lvProg_->horizontalHeader()->resizeSection(2, 100);
+  lvProg_->setMinimumWidth(150 + 150 + 100 + 4);
+  middle->addWidget(lvProg_);
+
+  auto* strip = new QWidget(central);
+  strip->setObjectName("Panel3");
+  strip->setFixedWidth(24);
+  auto* arrows = new QVBoxLayout(strip);
+  arrows->setContentsMargins(1, 0, 1, 0);
+  arrows->addWidget(arrowButton("bttnUp", Qt::UpArrow, actUp_, strip));
+  arrows->addStretch();
+  arrows->addWidget(arrowButton("SpeedButton1", Qt::DownArrow, actDown_, strip));
+  middle->addWidget(strip);
+  column->addLayout(middle);
+
+  auto* Panel2 = new QWidget(central);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedHeight(34);
+  PopupMenu1_ = new QMenu(this);
+  PopupMenu1_->setObjectName("PopupMenu1");
+  auto* bttnAdd = new QToolButton(Panel2);
+  bttnAdd->setObjectName("bttnAdd");
+  bttnAdd->setText("&Add");
+  bttnAdd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bttnAdd->setPopupMode(QToolButton::MenuButtonPopup);
+  bttnAdd->setMenu(PopupMenu1_);
+  bttnAdd->setGeometry(8, 5, 75, 25);
+  connect(bttnAdd, &QToolButton::clicked, this, [this] { run([this] { bttnAddClick(); }); });
+  actionButton("bttnEdit", actEdit_, 88, Panel2);
+  actionButton("bttnDelete", actDelete_, 168, Panel2);
+  actionButton("bttnDuplicate", actDuplicate_, 248, Panel2);
+  column->addWidget(Panel2);
+  setCentralWidget(central);
+
+  connect(lvProg_, &QTableView::doubleClicked, this, [this] {
+    if (actEdit_->isEnabled()) actEdit_->trigger();
+  });
+  connect(lvProg_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::actUpDownUpdate);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::actUpDownUpdate);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TfrmMain::actUpDownUpdate);
+
+  connect(frameVantrell1_, &TframeVantrell::titleEdited, this,
+          [this](const QString& text) { document_.userSetsTitle(fromQt(text)); });
+  connect(frameVantrell1_, &TframeVantrell::programPathEdited, this,
+          [this](const QString& text) { document_.userSetsProgramPath(fromQt(text)); });
+  connect(frameVantrell1_, &TframeVantrell::cmdowToggled, this,
+          [this](bool cmdow) { document_.userSetsCmdow(cmdow); });
+  connect(frameVantrell1_, &TframeVantrell::incrementChanged, this,
+          [this](const QString& text) { document_.userSetsIncrement(fromQt(text)); });
+}
+
+void TfrmMain::buildMenus() {
+  auto* MainMenu1 = menuBar();
+  MainMenu1->setObjectName("MainMenu1");
+  auto menu = [](QMenu* parent, const char* name, const QString& caption) {
+    QMenu* m = parent->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(QString(name) + "Item");
+    return m;
+  };
+  auto item = [this](QMenu* parent, const char* name, const QString& caption, std::function<void()> command) {
+    QAction* a = parent->addAction(caption);
+    a->setObjectName(name);
+    if (command) connect(a, &QAction::triggered, this, [this, command] { run(command); });
+    return a;
+  };
+  auto separator = [](QMenu* parent, const char* name) { parent->addSeparator()->setObjectName(name); };
+
+  auto* File1 = MainMenu1->addMenu("&File");
+  File1->setObjectName("File1");
+  QMenu* New1 = menu(File1, "New1", "&New");
+  item(New1, "Vantrellcmd1", "Vantrell.cmd...", [this] { newDocument(); });
+  item(New1, "XPLode1", "XPLode...", [this] { newDocument(); });
+  item(File1, "Open1", "&Open", [] {
+    throw std::runtime_error("Opening needs an import plug-in (im_*.dll) in the program folder, and there is none.");
+  });
+  item(File1, "Save1", "&Save", [this] { save(); });
+  separator(File1, "N1");
+  QAction* mruItems = item(File1, "MRUItems1", "MRU-Items", {});
+  mruItems->setEnabled(false);
+  mruItems->setVisible(false);
+  QAction* n4 = File1->addSeparator();
+  n4->setObjectName("N4");
+  n4->setVisible(false);
+  item(File1, "Exit1", "E&xit", [this] { close(); });
+
+  auto* Edit1 = MainMenu1->addMenu("&Edit");
+  Edit1->setObjectName("Edit1");
+  QMenu* Add1 = menu(Edit1, "Add1", "&Add");
+  item(Add1, "Normal2", "&Normal", [this] { bttnAddClick(); });
+  // The program database arrives in its own step; until then these are shown unavailable.
+  item(Add1, "Fromdatabase1", "&From database", {})->setEnabled(false);
+  item(Add1, "Todatabase1", "&To database", {})->setEnabled(false);
+  follow(item(Edit1, "Edit2", "&Edit", {}), actEdit_);
+  follow(item(Edit1, "Delete1", "&Delete", {}), actDelete_);
+  follow(item(Edit1, "Duplicate1", "D&uplicate", {}), actDuplicate_);
+
+  auto* Language1 = MainMenu1->addMenu("Language");
+  Language1->setObjectName("Language1");
+
+  auto* Help1 = MainMenu1->addMenu("&Help");
+  Help1->setObjectName("Help1");
+  item(Help1, "Contents1", "&Contents", [this] { contents1Click(); });
+  separator(Help1, "N2");
+  item(Help1, "Updatedatabase1", "&Update database", [this] { updatedatabase1Click(); });
+  separator(Help1, "N3");
+  item(Help1, "About1", "&About...", [this] { about1Click(); });
+
+  item(PopupMenu1_, "Normal1", "&Normal", [this] { bttnAddClick(); });
+  item(PopupMenu1_, "Database1", "&Database", {})->setEnabled(false);
+}
+
+void TfrmMain::formCreate() {
+  currentLanguage_ = "english";
+  programVersion_ = kProgramVersion;
+
+  const settings::Startup startup = settings_.readStartup();
+  applyPlacement(startup.placement);
+  if (startup.placement.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+  showHeader(startup.header);
+  currentLanguage_ = startup.language;
+
+  setWindowTitle("Vantrell.cmd Creator v" + programVersion_);
+  document_.setUnsavedChanges(false);
+
+  std::error_code ignored;
+  std::filesystem::remove(env_.programFolder / "Execute.cmd", ignored);
+  actUpDownUpdate();
+}
+
+void TfrmMain::bttnAddClick() {
+  frmAdd_->prepare("Add Command", "&Add");
+  const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
+  const CommandRow fields = frmAdd_->fields();
+  frmAdd_->clearFields();
+  if (confirmed) document_.add(selectedRow(), fields);
+}
+
+void TfrmMain::actEditExecute() {
+  const auto row = selectedRow();
+  if (!row) return;
+  frmAdd_->prepare("Edit Command", "&Save change");
+  frmAdd_->showFields(document_.fieldsForEdit(*row));
+  const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
+  const CommandRow fields = frmAdd_->fields();
+  frmAdd_->clearFields();
+  if (confirmed) document_.edit(*row, fields);
+}
+
+void TfrmMain::actDeleteExecute() {
+  const auto row = selectedRow();
+  if (!row || !env_.desktop.confirm(this, kDeleteQuestion)) return;
+  document_.remove(*row);
+  lvProg_->selectionModel()->clear();
+}
+
+void TfrmMain::actDuplicateExecute() {
+  const auto row = selectedRow();
+  if (!row || !env_.desktop.confirm(this, kDuplicateQuestion)) return;
+  document_.duplicate(*row);
+}
+
+void TfrmMain::actUpExecute() {
+  if (const auto row = selectedRow()) selectRow(document_.moveUp(*row));
+  lvProg_->setFocus();
+}
+
+void TfrmMain::actDownExecute() {
+  if (const auto row = selectedRow()) selectRow(document_.moveDown(*row));
+  lvProg_->setFocus();
+}
+
+void TfrmMain::actUpDownUpdate() {
+  const bool selected = selectedRow().has_value();
+  for (QAction* action : {actUp_, actDown_, actDelete_, actEdit_, actDuplicate_}) action->setEnabled(selected);
+}
+
+void TfrmMain::newDocument() {
+  if (!settleUnsavedChanges()) return;
+  DocumentHeader header = settings_.readNewDocumentHeader();
+  header.increment = document_.header().increment;
+  showHeader(header);
+  document_.clearRows();
+  document_.setUnsavedChanges(false);
+}
+
+void TfrmMain::contents1Click() { helpFile(std::filesystem::path("help") / "Vantrell.chm"); }
+
+void TfrmMain::updatedatabase1Click() {
+  env_.desktop.open(env_.programFolder / "Update");
+  close();
+}
+
+void TfrmMain::about1Click() { aboutBox_->exec(); }
+
+SaveResult TfrmMain::save() {
+  env_.desktop.showError(this, "Saving needs an export plug-in (ex_*.dll) in the program folder, and there is none.");
+  return SaveResult::Failed;
+}
+
+bool TfrmMain::settleUnsavedChanges() {
+  if (!document_.unsavedChanges()) return true;
+  if (!env_.desktop.confirm(this, kSaveQuestion)) return true;
+  return save() == SaveResult::Saved;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!settleUnsavedChanges()) {
+    event->ignore();
+    return;
+  }
+  // Failing to remember the placement is no reason to keep the user here:
+  // the error is shown and the window closes.
+  run([this] { writeSettings(); });
+  event->accept();
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool restored = (change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized);
+  if (restored) run([this] { applyPlacement(settings_.readPlacement()); });
+}
+
+void TfrmMain::showHeader(const DocumentHeader& header) {
+  document_.setHeader(header);
+  frameVantrell1_->showHeader(header);
+}
+
+void TfrmMain::applyPlacement(const settings::Placement& placement) {
+  resize(placement.width, placement.height);
+  move(placement.left, placement.top);
+}
+
+void TfrmMain::writeSettings() {
+  settings::Close values;
+  values.placement = settings::Placement{isMaximized(), width(), height(), y(), x()};
+  values.header = document_.header();
+  values.language = currentLanguage_;
+  settings_.writeClose(values);
+}
+
+std::optional<std::size_t> TfrmMain::selectedRow() const {
+  const QModelIndexList rows = lvProg_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  return static_cast<std::size_t>(rows.first().row());
+}
+
+void TfrmMain::selectRow(std::size_t row) {
+  lvProg_->selectionModel()->select(model_->index(static_cast<int>(row), 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TfrmMain::helpFile(const std::filesystem::path& relative) { env_.desktop.open(env_.programFolder / relative); }
+
+void TfrmMain::run(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    env_.desktop.showError(this, toQt(error.what()));
+  }
+}
+
+}  // namespace vantrell

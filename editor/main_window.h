@@ -1,0 +1,105 @@
+#pragma once
+// The editor's main window: header, command list, buttons and menus, and the
+// commands of the File and Help menus.
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "editor/document.h"
+#include "editor/settings.h"
+
+class QAction;
+class QMenu;
+class QTableView;
+class QToolButton;
+
+namespace vantrell {
+
+class CommandListModel;
+class Desktop;
+class TAboutBox;
+class TframeVantrell;
+class TfrmAdd;
+class TfrmFromDatabase;
+class TfrmToDatabase;
+
+inline constexpr const char* kProgramVersion = "2.6.1.0";
+
+struct EditorEnvironment {
+  std::filesystem::path programFolder;
+  Desktop& desktop;
+  settings::ScreenSize primaryScreen;
+};
+
+enum class SaveResult { Saved, Cancelled, Failed };
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmMain(EditorEnvironment environment);
+  ~TfrmMain() override;
+
+  void setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase, TfrmToDatabase* toDatabase);
+
+  const QString& programVersion() const { return programVersion_; }
+  Document& document() { return document_; }
+  bool unsavedChanges() const { return document_.unsavedChanges(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void buildWindow();
+  void buildMenus();
+  void formCreate();
+
+  void bttnAddClick();
+  void actEditExecute();
+  void actDeleteExecute();
+  void actDuplicateExecute();
+  void actUpExecute();
+  void actDownExecute();
+  void actUpDownUpdate();
+  void newDocument();
+  void contents1Click();
+  void updatedatabase1Click();
+  void about1Click();
+  SaveResult save();
+
+  // Asks the save question when there are unsaved changes; false when the
+  // work must be kept (the save failed or was cancelled).
+  bool settleUnsavedChanges();
+  void showHeader(const DocumentHeader& header);
+  void applyPlacement(const settings::Placement& placement);
+  void writeSettings();
+  std::optional<std::size_t> selectedRow() const;
+  void selectRow(std::size_t row);
+  void helpFile(const std::filesystem::path& relative);
+  // Runs a command; an error escaping it is shown in the standard error box.
+  void run(const std::function<void()>& command);
+
+  EditorEnvironment env_;
+  settings::Settings settings_;
+  Document document_;
+  QString programVersion_;
+  std::string currentLanguage_;
+
+  CommandListModel* model_ = nullptr;
+  TframeVantrell* frameVantrell1_ = nullptr;
+  QTableView* lvProg_ = nullptr;
+  QAction* actEdit_ = nullptr;
+  QAction* actDelete_ = nullptr;
+  QAction* actDuplicate_ = nullptr;
+  QAction* actUp_ = nullptr;
+  QAction* actDown_ = nullptr;
+  QMenu* PopupMenu1_ = nullptr;
+
+  TfrmAdd* frmAdd_ = nullptr;
+  TAboutBox* aboutBox_ = nullptr;
+};
+
+}  // namespace vantrell

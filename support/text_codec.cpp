@@ -1,0 +1,94 @@
+#include "support/text_codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace vantrell {
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 sequence at s, or 0 when it is not one.
+std::size_t sequenceLength(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return 1;
+  std::size_t length;
+  unsigned min;
+  unsigned cp;
+  if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, min = 0x80, cp = b0 & 0x1F;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, min = 0x800, cp = b0 & 0x0F;
+  else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, min = 0x10000, cp = b0 & 0x07;
+  else return 0;
+  if (s.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (!isContinuation(b)) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+void appendLatin1(std::string& out, unsigned char c) {
+  out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+class Cp1252Decoder {
+ public:
+  Cp1252Decoder() : cd_(iconv_open("UTF-8", "CP1252")) {}
+  ~Cp1252Decoder() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Cp1252Decoder(const Cp1252Decoder&) = delete;
+  Cp1252Decoder& operator=(const Cp1252Decoder&) = delete;
+
+  // Bytes the code page leaves undefined come out as the control characters
+  // of the same number, as Windows decodes them.
+  std::string decode(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+      if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        continue;
+      }
+      char in[1] = {static_cast<char>(c)};
+      char buffer[8];
+      char* inPtr = in;
+      char* outPtr = buffer;
+      std::size_t inLeft = 1;
+      std::size_t outLeft = sizeof buffer;
+      if (cd_ != reinterpret_cast<iconv_t>(-1) && iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+      } else {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        appendLatin1(out, c);
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t length = sequenceLength(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string toUtf8(std::string_view bytes) {
+  if (isValidUtf8(bytes)) return std::string(bytes);
+  thread_local Cp1252Decoder decoder;
+  return decoder.decode(bytes);
+}
+
+}  // namespace vantrell
