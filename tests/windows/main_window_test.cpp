@@ -1,0 +1,551 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "editor/editor_windows.h"
+#include "editor/spin_edit.h"
+#include "support/qt_text.h"
+#include "tests/common/temp_dir.h"
+#include "tests/windows/scripted_desktop.h"
+
+using namespace vantrell;
+using test::ScriptedDesktop;
+using test::TempDir;
+
+namespace {
+
+const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
+constexpr settings::ScreenSize kScreen{1280, 800};
+
+// One editor run in its own program folder.
+struct Editor {
+  explicit Editor(std::string_view settingsFile = {}) {
+    if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
+    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen});
+  }
+
+  TfrmMain& main() { return windows->frmMain; }
+  TfrmAdd& add() { return windows->frmAdd; }
+  QTableView* list() { return main().findChild<QTableView*>("lvProg"); }
+  QAction* action(const char* name) { return main().findChild<QAction*>(name); }
+  template <typename T>
+  T* control(const char* name) {
+    T* found = main().findChild<T*>(name);
+    if (!found) qFatal("no control %s", name);
+    return found;
+  }
+  std::string settingsText() { return test::readFile(folder / "Vantrell.ini"); }
+
+  int rows() { return static_cast<int>(main().document().rowCount()); }
+  CommandRow row(int i) { return main().document().row(static_cast<std::size_t>(i)); }
+  void select(int row) { list()->selectRow(row); }
+  int selected() {
+    const auto rows = list()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+  }
+  QString fieldText(const char* name) {
+    if (auto* edit = add().findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly)) return edit->text();
+    return add().findChild<QComboBox*>(name)->currentText();
+  }
+
+  // Presses the Add button face; the dialog is filled and answered while it is shown.
+  void clickAdd(const CommandRow& fields, bool confirm = true) {
+    answerDialog([fields](TfrmAdd& dialog) { dialog.showFields(fields); }, confirm);
+    QTest::mouseClick(control<QToolButton>("bttnAdd"), Qt::LeftButton, {}, QPoint(10, 10));
+  }
+
+  void answerDialog(std::function<void(TfrmAdd&)> fill, bool confirm) {
+    whileDialogShows([this, fill, confirm] {
+      QVERIFY(add().isVisible());
+      seenCaption = add().windowTitle();
+      seenButton = add().findChild<QPushButton*>("bttnAdd")->text();
+      seenFields = add().fields();
+      fill(add());
+      add().findChild<QPushButton*>(confirm ? "bttnAdd" : "Button1")->click();
+    });
+  }
+
+  // Runs steps once the dialog is up; a failed check still ends the dialog
+  // so the test reports instead of hanging.
+  void whileDialogShows(std::function<void()> steps) {
+    QTimer::singleShot(0, &add(), [this, steps] {
+      steps();
+      if (add().isVisible()) add().reject();
+    });
+  }
+
+  TempDir folder;
+  ScriptedDesktop desktop;
+  std::unique_ptr<EditorWindows> windows;
+  QString seenCaption;
+  QString seenButton;
+  CommandRow seenFields;
+};
+
+void fill(Editor& editor, int count) {
+  for (int i = 1; i <= count; ++i) editor.main().document().append({"d" + std::to_string(i), "p", ""});
+}
+
+// The events a person's double-click produces: press, release, double-click, release.
+void doubleClick(QWidget* widget, QPoint pos) {
+  const QPointF local(pos);
+  const QPointF global(widget->mapToGlobal(pos));
+  for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                               std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+                               std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+                               std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+QString descriptions(Editor& editor) {
+  QStringList out;
+  for (int i = 0; i < editor.rows(); ++i) out << toQt(editor.row(i).description);
+  return out.join(' ');
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithDefaultsWhenNoSettingsExist() {
+    Editor editor;
+    QCOMPARE(editor.main().windowTitle(), QString("Vantrell.cmd Creator v2.6.1.0"));
+    QCOMPARE(editor.main().programVersion(), QString("2.6.1.0"));
+    QCOMPARE(editor.main().size(), QSize(784, 365));
+    QCOMPARE(editor.main().pos(), QPoint(1280 / 2 - 392, 800 / 2 - 182));
+    QCOMPARE(editor.main().minimumSize(), QSize(579, 221));
+    QVERIFY(!(editor.main().windowState() & Qt::WindowMaximized));
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(), QString("Installing Programs"));
+    QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), QString());
+    QCOMPARE(editor.control<SpinEdit>("spnIncrement")->text(), QString("1"));
+    QVERIFY(!editor.control<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(!editor.main().unsavedChanges());
+    QCOMPARE(editor.rows(), 0);
+  }
+
+  void startsWithStoredPlacementAndHeader() {
+    Editor editor("[FormMain]\r\nPosX=100\r\nPosY=300\r\nWidth=0x280\r\nHeight=abc\r\nProgPath=%cdrom%\\Install\\\r\n"
+                  "CMDOW=1\r\nTitle=Office\r\nIncrement=20\r\n");
+    QCOMPARE(editor.main().pos(), QPoint(300, 100));
+    QCOMPARE(editor.main().size(), QSize(640, 365));
+    QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), QString("%cdrom%\\Install\\"));
+    QVERIFY(editor.control<QCheckBox>("CheckBox1")->isChecked());
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(), QString("Office"));
+    QCOMPARE(editor.control<SpinEdit>("spnIncrement")->text(), QString("20"));
+    QVERIFY(!editor.main().unsavedChanges());
+  }
+
+  void maxOpensMaximised() {
+    Editor editor("[FormMain]\r\nMax=1\r\nWidth=600\r\nPosX=5\r\n");
+    QVERIFY(editor.main().windowState() & Qt::WindowMaximized);
+  }
+
+  void leftOverExecuteFileIsDeleted() {
+    TempDir folder;
+    test::writeFile(folder / "Execute.cmd", "@echo off\r\n");
+    ScriptedDesktop desktop;
+    EditorWindows windows(EditorEnvironment{folder.path(), desktop, kScreen});
+    QVERIFY(!std::filesystem::exists(folder / "Execute.cmd"));
+  }
+
+  void everyNamedPartExists() {
+    Editor editor;
+    for (const char* name : {"File1", "New1", "Vantrellcmd1", "XPLode1", "Open1", "Save1", "N1", "MRUItems1", "N4",
+                             "Exit1", "Edit1", "Add1", "Normal2", "Fromdatabase1", "Todatabase1", "Edit2", "Delete1",
+                             "Duplicate1", "Language1", "Help1", "Contents1", "N2", "Updatedatabase1", "N3", "About1",
+                             "PopupMenu1", "Normal1", "Database1", "actEdit", "actDelete", "actDuplicate", "actUp",
+                             "actDown", "lvProg", "frameVantrell1", "edTitle", "edProgPath", "spnIncrement",
+                             "CheckBox1", "bttnAdd", "bttnEdit", "bttnDelete", "bttnDuplicate", "bttnUp",
+                             "SpeedButton1"})
+      QVERIFY2(editor.main().findChild<QObject*>(name), name);
+    for (const char* name : {"edDesc", "edProgFile", "edParam", "bttnAdd", "Button1", "JvCaptionButton1"})
+      QVERIFY2(editor.add().findChild<QObject*>(name), name);
+    QCOMPARE(QString(editor.main().metaObject()->className()), QString("vantrell::TfrmMain"));
+    QCOMPARE(editor.windows->frmAdd.parent(), &editor.main());
+    QVERIFY(!editor.action("MRUItems1")->isVisible());
+    QVERIFY(!editor.action("N4")->isVisible());
+    const QStringList columns = {"Description", "Program File", "Parameters"};
+    for (int i = 0; i < 3; ++i) QCOMPARE(editor.list()->model()->headerData(i, Qt::Horizontal).toString(), columns[i]);
+  }
+
+  void addPlacesTheNewRow_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("expectedRow");
+    QTest::newRow("nothing selected appends") << 3 << -1 << 3;
+    QTest::newRow("last selected appends") << 5 << 4 << 5;
+    QTest::newRow("row 2 of 5 gives row 3") << 5 << 1 << 2;
+  }
+  void addPlacesTheNewRow() {
+    QFETCH(int, rows);
+    QFETCH(int, selected);
+    QFETCH(int, expectedRow);
+    Editor editor;
+    fill(editor, rows);
+    if (selected >= 0) editor.select(selected);
+    editor.clickAdd({"Acrobat", "setup.exe", "/s"});
+    QCOMPARE(editor.seenCaption, QString("Add Command"));
+    QCOMPARE(editor.seenButton, QString("&Add"));
+    QCOMPARE(editor.rows(), rows + 1);
+    QCOMPARE(editor.row(expectedRow), (CommandRow{"Acrobat", "setup.exe", "/s"}));
+    QCOMPARE(editor.selected(), selected);
+    QVERIFY(editor.main().unsavedChanges());
+    QCOMPARE(editor.fieldText("edDesc"), QString());
+  }
+
+  void addWithEmptyDescriptionStoresStar() {
+    Editor editor;
+    editor.clickAdd({"", "", ""});
+    QCOMPARE(editor.row(0), (CommandRow{"*", "", ""}));
+  }
+
+  void addFromMenuAndPopupUseTheSameDialog() {
+    Editor editor;
+    editor.answerDialog([](TfrmAdd& d) { d.showFields({"a", "", ""}); }, true);
+    editor.action("Normal2")->trigger();
+    editor.answerDialog([](TfrmAdd& d) { d.showFields({"b", "", ""}); }, true);
+    editor.action("Normal1")->trigger();
+    QCOMPARE(descriptions(editor), QString("a b"));
+  }
+
+  void cancelledDialogChangesNothingAndEmptiesItsFields() {
+    Editor editor;
+    fill(editor, 1);
+    editor.clickAdd({"x", "y", "z"}, false);
+    QCOMPARE(editor.rows(), 1);
+    QVERIFY(!editor.main().unsavedChanges());
+    editor.select(0);
+    editor.answerDialog([](TfrmAdd& d) { d.showFields({"changed", "", ""}); }, false);
+    editor.action("actEdit")->trigger();
+    QCOMPARE(editor.row(0).description, std::string("d1"));
+    QVERIFY(!editor.main().unsavedChanges());
+    editor.clickAdd({}, false);
+    QCOMPARE(editor.seenFields, CommandRow{});
+  }
+
+  void editShowsTheRowAndWritesItBack() {
+    Editor editor;
+    editor.main().document().append({"*", "setup.exe", "/qn"});
+    editor.select(0);
+    editor.answerDialog([](TfrmAdd&) {}, true);
+    QTest::mouseClick(editor.control<QPushButton>("bttnEdit"), Qt::LeftButton);
+    QCOMPARE(editor.seenCaption, QString("Edit Command"));
+    QCOMPARE(editor.seenButton, QString("&Save change"));
+    QCOMPARE(editor.seenFields, (CommandRow{"", "setup.exe", "/qn"}));
+    QCOMPARE(editor.row(0), (CommandRow{"*", "setup.exe", "/qn"}));
+    QVERIFY(editor.main().unsavedChanges());
+    QCOMPARE(editor.fieldText("edProgFile"), QString());
+  }
+
+  void doubleClickEditsOnlyASelectedRow() {
+    Editor editor;
+    fill(editor, 2);
+    editor.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.main()));
+    QWidget* viewport = editor.list()->viewport();
+    const QPoint empty(5, viewport->height() - 5);
+    doubleClick(viewport, empty);
+    QVERIFY(editor.desktop.errors.isEmpty());
+    QVERIFY(!editor.main().unsavedChanges());
+
+    const QPoint second = editor.list()->visualRect(editor.list()->model()->index(1, 0)).center();
+    editor.answerDialog([](TfrmAdd& d) { d.showFields({"edited", "", ""}); }, true);
+    doubleClick(viewport, second);
+    QCOMPARE(editor.row(1).description, std::string("edited"));
+  }
+
+  void deleteAsksAndLeavesNoSelection() {
+    Editor editor;
+    fill(editor, 3);
+    editor.select(1);
+    editor.desktop.answer({false});
+    QTest::mouseClick(editor.control<QPushButton>("bttnDelete"), Qt::LeftButton);
+    QCOMPARE(editor.rows(), 3);
+    QVERIFY(!editor.main().unsavedChanges());
+    QCOMPARE(editor.desktop.questions.last(), QString("Are you sure that you want to delete this command?"));
+
+    editor.desktop.answer({true});
+    editor.action("Delete1")->trigger();
+    QCOMPARE(descriptions(editor), QString("d1 d3"));
+    QVERIFY(editor.main().unsavedChanges());
+    QCOMPARE(editor.selected(), -1);
+    for (const char* name : {"actEdit", "actDelete", "actDuplicate", "actUp", "actDown", "Edit2"})
+      QVERIFY2(!editor.action(name)->isEnabled(), name);
+    QVERIFY(!editor.control<QPushButton>("bttnEdit")->isEnabled());
+  }
+
+  void duplicateAppendsACopyAndKeepsTheSelection() {
+    Editor editor;
+    fill(editor, 3);
+    editor.select(0);
+    editor.desktop.answer({false, true});
+    editor.action("actDuplicate")->trigger();
+    QCOMPARE(editor.rows(), 3);
+    QVERIFY(!editor.main().unsavedChanges());
+    QTest::mouseClick(editor.control<QPushButton>("bttnDuplicate"), Qt::LeftButton);
+    QCOMPARE(editor.desktop.questions.last(),
+             QString("Are you sure that you want to create a duplicate of this command?\nThe command will be added to "
+                     "the end of the list."));
+    QCOMPARE(descriptions(editor), QString("d1 d2 d3 d1"));
+    QCOMPARE(editor.selected(), 0);
+    QVERIFY(editor.main().unsavedChanges());
+  }
+
+  void upAndDownMoveTheSelectedRowOnly() {
+    Editor editor;
+    fill(editor, 3);
+    editor.select(2);
+    QTest::mouseClick(editor.control<QToolButton>("bttnUp"), Qt::LeftButton);
+    QCOMPARE(descriptions(editor), QString("d1 d3 d2"));
+    QCOMPARE(editor.selected(), 1);
+    editor.select(0);
+    QTest::mouseClick(editor.control<QToolButton>("bttnUp"), Qt::LeftButton);
+    QCOMPARE(descriptions(editor), QString("d1 d3 d2"));
+    QVERIFY(editor.action("actUp")->isEnabled());
+    QTest::mouseClick(editor.control<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(descriptions(editor), QString("d3 d1 d2"));
+    QCOMPARE(editor.selected(), 1);
+    editor.select(2);
+    editor.action("actDown")->trigger();
+    QCOMPARE(descriptions(editor), QString("d3 d1 d2"));
+    QVERIFY(editor.action("actDown")->isEnabled());
+    QVERIFY(!editor.main().unsavedChanges());
+  }
+
+  void actionsFollowTheSelection() {
+    Editor editor;
+    fill(editor, 2);
+    QVERIFY(!editor.action("actEdit")->isEnabled());
+    editor.select(1);
+    for (const char* name : {"actEdit", "actDelete", "actDuplicate", "actUp", "actDown", "Edit2", "Delete1"})
+      QVERIFY2(editor.action(name)->isEnabled(), name);
+    QVERIFY(editor.control<QPushButton>("bttnDuplicate")->isEnabled());
+  }
+
+  void userHeaderEditsAreChangesButIncrementIsNot() {
+    Editor editor;
+    editor.control<QLineEdit>("edTitle")->setFocus();
+    QTest::keyClicks(editor.control<SpinEdit>("spnIncrement"), "5");
+    QVERIFY(!editor.main().unsavedChanges());
+    QTest::keyClicks(editor.control<QLineEdit>("edTitle"), "X");
+    QVERIFY(editor.main().unsavedChanges());
+    QCOMPARE(editor.main().document().header().title, std::string("Installing ProgramsX"));
+
+    Editor pathEditor;
+    pathEditor.control<QComboBox>("edProgPath")->textActivated("%SystemDrive%\\Apps\\");
+    QVERIFY(pathEditor.main().unsavedChanges());
+
+    Editor cmdowEditor;
+    QTest::mouseClick(cmdowEditor.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QVERIFY(cmdowEditor.main().unsavedChanges());
+    QVERIFY(cmdowEditor.main().document().header().cmdow);
+  }
+
+  void newAnsweredNoDiscardsAndReloadsTheHeader() {
+    Editor editor("[FormMain]\r\nTitle=Stored\r\nProgPath=%cdrom%\\\r\n");
+    QTest::keyClicks(editor.control<SpinEdit>("spnIncrement"), "\b5");
+    fill(editor, 2);
+    editor.control<QLineEdit>("edTitle")->setText("typed");
+    QTest::keyClicks(editor.control<QLineEdit>("edTitle"), "X");
+    editor.desktop.answer({false});
+    editor.action("Vantrellcmd1")->trigger();
+    QCOMPARE(editor.desktop.questions, QStringList{kSaveQuestion});
+    QCOMPARE(editor.rows(), 0);
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(), QString("Stored"));
+    QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), QString("%cdrom%\\"));
+    QCOMPARE(editor.control<SpinEdit>("spnIncrement")->text(), QString("5"));
+    QVERIFY(!editor.main().unsavedChanges());
+  }
+
+  void newWithoutChangesAsksNothing() {
+    Editor editor;
+    fill(editor, 1);
+    editor.action("XPLode1")->trigger();
+    QVERIFY(editor.desktop.questions.isEmpty());
+    QCOMPARE(editor.rows(), 0);
+  }
+
+  void newKeepsTheWorkWhenTheSaveDoesNotHappen() {
+    Editor editor;
+    editor.clickAdd({"keep me", "", ""});
+    editor.desktop.answer({true});
+    editor.action("XPLode1")->trigger();
+    QCOMPARE(editor.rows(), 1);
+    QVERIFY(editor.main().unsavedChanges());
+    QCOMPARE(editor.desktop.errors.size(), 1);
+  }
+
+  void closeWritesTheSettingsInOrder() {
+    Editor editor;
+    editor.main().resize(700, 300);
+    editor.main().move(40, 30);
+    editor.control<QLineEdit>("edTitle")->setText("Office");
+    editor.main().document().setHeader({"Office", "%cdrom%\\", "07", true});
+    QVERIFY(editor.main().close());
+    QCOMPARE(QString::fromStdString(editor.settingsText()),
+             QString("[FormMain]\r\nMax=0\r\nWidth=700\r\nHeight=300\r\nPosX=30\r\nPosY=40\r\nProgPath=%cdrom%\\\r\n"
+                     "CMDOW=1\r\nTitle=Office\r\nIncrement=07\r\n\r\n[Settings]\r\nLanguagefile=English\r\n"));
+  }
+
+  void nextStartFindsTheWindowWhereItWasLeft() {
+    TempDir folder;
+    ScriptedDesktop desktop;
+    {
+      EditorWindows first(EditorEnvironment{folder.path(), desktop, kScreen});
+      first.frmMain.resize(650, 250);
+      first.frmMain.move(12, 34);
+      QTest::keyClicks(first.frmMain.findChild<QLineEdit*>("edTitle"), " 2");
+      desktop.answer({false});
+      QVERIFY(first.frmMain.close());
+    }
+    EditorWindows second(EditorEnvironment{folder.path(), desktop, kScreen});
+    QCOMPARE(second.frmMain.pos(), QPoint(12, 34));
+    QCOMPARE(second.frmMain.size(), QSize(650, 250));
+    QCOMPARE(second.frmMain.findChild<QLineEdit*>("edTitle")->text(), QString("Installing Programs 2"));
+  }
+
+  void closeAnsweredNoDiscardsAndCloses() {
+    Editor editor;
+    editor.clickAdd({"x", "", ""});
+    editor.desktop.answer({false});
+    QVERIFY(editor.main().close());
+    QVERIFY(editor.settingsText().find("Max=0") != std::string::npos);
+  }
+
+  void closeKeepsTheWindowOpenWhenTheSaveDoesNotHappen() {
+    Editor editor;
+    editor.clickAdd({"x", "", ""});
+    editor.desktop.answer({true});
+    QVERIFY(!editor.main().close());
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    QVERIFY(!std::filesystem::exists(editor.folder / "Vantrell.ini"));
+    QCOMPARE(editor.rows(), 1);
+  }
+
+  void movesAloneAskNoQuestionAtClose() {
+    Editor editor;
+    fill(editor, 2);
+    editor.select(1);
+    editor.action("actUp")->trigger();
+    QVERIFY(editor.main().close());
+    QVERIFY(editor.desktop.questions.isEmpty());
+  }
+
+  void failedSettingsWriteIsShownAndTheWindowCloses() {
+    Editor editor;
+    std::filesystem::create_directory(editor.folder / "Vantrell.ini");
+    QVERIFY(editor.main().close());
+    QCOMPARE(editor.desktop.errors,
+             QStringList{"Unable to write to " + QString::fromStdString((editor.folder / "Vantrell.ini").string())});
+  }
+
+  void restoreReappliesTheStoredPlacement() {
+    Editor editor("[FormMain]\r\nWidth=700\r\nHeight=300\r\nPosX=11\r\nPosY=22\r\n");
+    editor.main().move(200, 200);
+    editor.main().resize(600, 250);
+    editor.main().setWindowState(Qt::WindowMinimized);
+    editor.main().setWindowState(Qt::WindowNoState);
+    QCOMPARE(editor.main().pos(), QPoint(22, 11));
+    QCOMPARE(editor.main().size(), QSize(700, 300));
+  }
+
+  void helpAndUpdaterGoThroughTheShell() {
+    Editor editor;
+    editor.action("Contents1")->trigger();
+    QTest::mouseClick(editor.add().findChild<QToolButton*>("JvCaptionButton1"), Qt::LeftButton);
+    QCOMPARE(editor.desktop.opened.size(), 2u);
+    QCOMPARE(editor.desktop.opened[0], editor.folder / "help" / "Vantrell.chm");
+    QCOMPARE(editor.desktop.opened[1], editor.folder / "Vantrell.chm");
+  }
+
+  void updateDatabaseStartsTheUpdaterBeforeTheSaveQuestion() {
+    Editor editor;
+    editor.clickAdd({"x", "", ""});
+    editor.main().show();
+    editor.desktop.answer({false});
+    editor.action("Updatedatabase1")->trigger();
+    QCOMPARE(editor.desktop.opened.size(), 1u);
+    QCOMPARE(editor.desktop.opened[0], editor.folder / "Update");
+    QCOMPARE(editor.desktop.questions, QStringList{kSaveQuestion});
+    QVERIFY(!editor.main().isVisible());
+  }
+
+  void errorsEscapingACommandAreShownAndTheProgramGoesOn() {
+    Editor editor;
+    editor.action("Open1")->trigger();
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    editor.clickAdd({"still working", "", ""});
+    QCOMPARE(editor.rows(), 1);
+  }
+
+  void dialogEnterMovesOnAndEscCancels() {
+    Editor editor;
+    editor.whileDialogShows([&editor] {
+      TfrmAdd& d = editor.add();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget*>("edDesc"));
+      QTest::keyClicks(QApplication::focusWidget(), "Desc");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget*>("edProgFile"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+      QCOMPARE(QApplication::focusWidget(), d.findChild<QComboBox*>("edParam"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget*>("bttnAdd"));
+      QVERIFY(d.isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    editor.action("Normal2")->trigger();
+    QCOMPARE(editor.rows(), 0);
+
+    editor.whileDialogShows([&editor] {
+      QVERIFY(QTest::qWaitForWindowActive(&editor.add()));
+      QTest::keyClicks(QApplication::focusWidget(), "Typed");
+      for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    editor.action("Normal2")->trigger();
+    QCOMPARE(editor.rows(), 1);
+    QCOMPARE(editor.row(0).description, std::string("Typed"));
+  }
+
+  void parameterPresetsInOrder() {
+    Editor editor;
+    auto* presets = editor.add().findChild<QComboBox*>("edParam");
+    const QStringList expected = {"/silent", R"(-p\"-s /v\"/qn\"\")", "/qn", "/s", "/silent /noreboot /NO_UI", "/qb-",
+                                  "/verysilent /sp-", "/noqp /autoinstall"};
+    QCOMPARE(presets->count(), expected.size());
+    for (int i = 0; i < presets->count(); ++i) QCOMPARE(presets->itemText(i), expected[i]);
+    QCOMPARE(presets->itemText(1).size(), 18);
+    QCOMPARE(editor.add().size(), QSize(377, 125));
+  }
+
+  void incrementKeepsItsTextUntilStepped() {
+    Editor editor("[FormMain]\r\nIncrement=05\r\n");
+    auto* increment = editor.control<SpinEdit>("spnIncrement");
+    QCOMPARE(increment->text(), QString("05"));
+    increment->stepBy(20);
+    QCOMPARE(increment->text(), QString("15"));
+    QVERIFY(editor.main().close());
+    QVERIFY(editor.settingsText().find("Increment=15\r\n") != std::string::npos);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
