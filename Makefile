@@ -6,6 +6,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
 export QT_QPA_PLATFORM ?= offscreen
+export XDG_RUNTIME_DIR ?= /tmp/runtime-$(shell id -u)
 
 .PHONY: all deps configure build run test bench test-asan fuzz clean
 
