@@ -100,6 +100,13 @@ void Document::append(CommandRow row) {
   if (observer_) observer_->rowsInserted();
 }
 
+void Document::setCommand(std::size_t index, std::string programFile, std::string parameters) {
+  checkIndex(index);
+  rows_[index]->programFile = std::move(programFile);
+  rows_[index]->parameters = std::move(parameters);
+  if (observer_) observer_->rowChanged(index);
+}
+
 void Document::clearRows() {
   if (observer_) observer_->rowsAboutToBeReset();
   rows_.clear();

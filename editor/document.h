@@ -79,6 +79,7 @@ class Document {
 
   // Rows that come from a file: appended as they are, no change of the document.
   void append(CommandRow row);
+  void setCommand(std::size_t index, std::string programFile, std::string parameters);
   void clearRows();
 
  private:

@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editor/editor_windows.h"
 #include "support/desktop.h"
@@ -14,8 +16,9 @@ int main(int argc, char* argv[]) {
 
   const QSize screen = QGuiApplication::primaryScreen()->size();
   vantrell::SystemDesktop desktop;
-  vantrell::EditorWindows windows(
-      vantrell::EditorEnvironment{vantrell::programFolder(), desktop, {screen.width(), screen.height()}});
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  vantrell::EditorWindows windows(vantrell::EditorEnvironment{
+      vantrell::programFolder(), desktop, {screen.width(), screen.height()}, std::move(arguments)});
   windows.frmMain.show();
 
   // Start-up measurement: leave at the first turn of the event loop.

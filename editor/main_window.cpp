@@ -15,9 +15,11 @@
 #include <QWindowStateChangeEvent>
 
 #include <system_error>
+#include <utility>
 
 #include "database/database_dialogs.h"
 #include "editor/add_dialog.h"
+#include "editor/batch_reader.h"
 #include "editor/command_list_model.h"
 #include "editor/header_frame.h"
 #include "support/about_box.h"
@@ -262,6 +264,12 @@ void TfrmMain::formCreate() {
   actUpDownUpdate();
 }
 
+void TfrmMain::formShow() {
+  const auto error = readBatchFileArguments(document_, env_.arguments);
+  frameVantrell1_->showHeader(document_.header());
+  if (error) env_.desktop.showError(this, toQt(*error));
+}
+
 void TfrmMain::bttnAddClick() {
   frmAdd_->prepare("Add Command", "&Add");
   const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
@@ -336,6 +344,12 @@ bool TfrmMain::settleUnsavedChanges() {
   if (!document_.unsavedChanges()) return true;
   if (!env_.desktop.confirm(this, kSaveQuestion)) return true;
   return save() == SaveResult::Saved;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (std::exchange(shown_, true)) return;
+  run([this] { formShow(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

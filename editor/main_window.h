@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/document.h"
 #include "editor/settings.h"
@@ -32,6 +34,9 @@ struct EditorEnvironment {
   std::filesystem::path programFolder;
   Desktop& desktop;
   settings::ScreenSize primaryScreen;
+  // The command line after the program name; batch files among it are read
+  // when the window is first shown.
+  std::vector<std::string> arguments = {};
 };
 
 enum class SaveResult { Saved, Cancelled, Failed };
@@ -49,6 +54,7 @@ class TfrmMain : public QMainWindow {
   bool unsavedChanges() const { return document_.unsavedChanges(); }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -56,6 +62,7 @@ class TfrmMain : public QMainWindow {
   void buildWindow();
   void buildMenus();
   void formCreate();
+  void formShow();
 
   void bttnAddClick();
   void actEditExecute();
@@ -87,6 +94,7 @@ class TfrmMain : public QMainWindow {
   Document document_;
   QString programVersion_;
   std::string currentLanguage_;
+  bool shown_ = false;
 
   CommandListModel* model_ = nullptr;
   TframeVantrell* frameVantrell1_ = nullptr;

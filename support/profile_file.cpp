@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "support/atomic_file.h"
+#include "support/line_breaks.h"
 
 namespace vantrell {
 namespace {
@@ -37,7 +38,7 @@ class LineCursor {
     lineStart = pos_;
     const char* begin = text_.data() + pos_;
     const std::size_t rest = text_.size() - pos_;
-    const char* end = findBreak(begin, rest);
+    const char* end = findLineBreak(begin, rest);
     line = std::string_view(begin, static_cast<std::size_t>(end - begin));
     pos_ += line.size();
     if (pos_ < text_.size()) {
@@ -50,13 +51,6 @@ class LineCursor {
   std::size_t position() const { return pos_; }
 
  private:
-  static const char* findBreak(const char* begin, std::size_t size) {
-    const void* lf = std::memchr(begin, '\n', size);
-    const std::size_t limit = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
-    const void* cr = std::memchr(begin, '\r', limit);
-    return cr ? static_cast<const char*>(cr) : begin + limit;
-  }
-
   std::string_view text_;
   std::size_t pos_;
 };

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "tests/common/printers.h"
+
 namespace vantrell {
 namespace {
 

@@ -32,9 +32,9 @@ constexpr settings::ScreenSize kScreen{1280, 800};
 
 // One editor run in its own program folder.
 struct Editor {
-  explicit Editor(std::string_view settingsFile = {}) {
+  explicit Editor(std::string_view settingsFile = {}, std::vector<std::string> arguments = {}) {
     if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
-    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen});
+    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments)});
   }
 
   TfrmMain& main() { return windows->frmMain; }
@@ -534,6 +534,43 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < presets->count(); ++i) QCOMPARE(presets->itemText(i), expected[i]);
     QCOMPARE(presets->itemText(1).size(), 18);
     QCOMPARE(editor.add().size(), QSize(377, 125));
+  }
+
+  void batchFilesOnTheCommandLineAreReadWhenShown() {
+    TempDir files;
+    test::writeFile(files / "first.cmd",
+                    "cmdow @ /HID\r\nREG ADD %KEY% /V TITLE /D \"First\" /f\r\nREG ADD %KEY%\\005 /VE /D \"A\" /f\r\n"
+                    "REG ADD %KEY%\\005 /V 1 /D \"a.exe /s\" /f\r\n");
+    test::writeFile(files / "notes.txt", "REG ADD %KEY%\\005 /VE /D \"Never\" /f\r\n");
+    test::writeFile(files / "SECOND.CMD",
+                    "SET PP=%cdrom%\\Install\\\nREG ADD %KEY% /V TITLE /D \"Second\" /f\nREG ADD %KEY%\\005 /VE /D "
+                    "\"B\" /f\n");
+    Editor editor("[FormMain]\r\nTitle=Stored\r\n", {(files / "first.cmd").string(), (files / "notes.txt").string(),
+                                                      (files / "SECOND.CMD").string()});
+    QCOMPARE(editor.rows(), 0);
+    editor.main().show();
+    QCOMPARE(descriptions(editor), QString("A B"));
+    QCOMPARE(editor.row(0), (CommandRow{"A", "a.exe", "/s "}));
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(), QString("Second"));
+    QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), QString("%cdrom%\\Install\\"));
+    QVERIFY(editor.control<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(!editor.main().unsavedChanges());
+    QCOMPARE(editor.list()->model()->rowCount(), 2);
+    editor.main().hide();
+    editor.main().show();
+    QCOMPARE(editor.rows(), 2);
+  }
+
+  void unreadableBatchFileIsReportedAndTheWindowOpens() {
+    TempDir files;
+    test::writeFile(files / "good.cmd", "REG ADD %KEY%\\005 /VE /D \"Kept\" /f\r\n");
+    test::writeFile(files / "after.cmd", "REG ADD %KEY%\\005 /VE /D \"Not read\" /f\r\n");
+    Editor editor({}, {(files / "good.cmd").string(), (files / "gone.cmd").string(), (files / "after.cmd").string()});
+    editor.main().show();
+    QVERIFY(editor.main().isVisible());
+    QCOMPARE(descriptions(editor), QString("Kept"));
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    QVERIFY2(editor.desktop.errors[0].contains("No such file or directory"), qPrintable(editor.desktop.errors[0]));
   }
 
   void incrementKeepsItsTextUntilStepped() {

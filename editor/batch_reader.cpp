@@ -1,0 +1,170 @@
+#include "editor/batch_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "editor/split_string.h"
+#include "support/line_breaks.h"
+
+namespace vantrell {
+namespace {
+
+constexpr std::string_view kCmdowLine = "cmdow @ /HID";
+constexpr std::string_view kTitlePrefix = "REG ADD %KEY% /V TITLE /D \"";
+constexpr std::string_view kProgramPathPrefix = "SET PP=";
+constexpr std::string_view kEntryPrefix = "REG ADD %KEY%\\";
+// The entry prefix, a three-character entry name and a space.
+constexpr std::size_t kEntryHeadLength = 18;
+constexpr std::string_view kDescriptionPrefix = "/VE /D \"";
+constexpr std::string_view kValuePrefix = "/V ";
+// A value name, a space, "/D", a space and a double quote.
+constexpr std::size_t kValueHeadLength = 6;
+// A double quote, a space and "/f".
+constexpr std::size_t kLineTailLength = 4;
+
+std::string_view dropFirst(std::string_view s, std::size_t n) { return s.substr(n < s.size() ? n : s.size()); }
+std::string_view dropLast(std::string_view s, std::size_t n) { return s.substr(0, n < s.size() ? s.size() - n : 0); }
+
+}  // namespace
+
+bool isBatchFileArgument(std::string_view argument) {
+  const std::string_view ending = argument.size() > 4 ? argument.substr(argument.size() - 4) : argument;
+  if (ending.size() != 4) return false;
+  const char* expected = ".cmd";
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = ending[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != expected[i]) return false;
+  }
+  return true;
+}
+
+BatchReader::BatchReader(Document& document) : document_(document) {}
+
+void BatchReader::readLine(std::string_view text) {
+  DocumentHeader header = document_.header();
+  bool headerChanged = false;
+  if (text == kCmdowLine) {
+    header.cmdow = true;
+    headerChanged = true;
+  }
+  if (text.starts_with(kTitlePrefix)) {
+    text = dropLast(text, kLineTailLength);
+    header.title = std::string(dropFirst(text, kTitlePrefix.size()));
+    headerChanged = true;
+  }
+  if (text.starts_with(kProgramPathPrefix)) {
+    header.programPath = std::string(dropFirst(text, kProgramPathPrefix.size()));
+    headerChanged = true;
+  }
+  if (headerChanged) document_.setHeader(header);
+  if (!text.starts_with(kEntryPrefix)) return;
+
+  text = dropFirst(text, kEntryHeadLength);
+  if (text.starts_with(kDescriptionPrefix)) {
+    text = dropFirst(dropLast(text, kLineTailLength), kDescriptionPrefix.size());
+    document_.append(CommandRow{std::string(text), {}, {}});
+    currentRow_ = document_.rowCount() - 1;
+    currentRowFilled_ = false;
+  }
+  if (text.starts_with(kValuePrefix)) readValueLine(text);
+}
+
+void BatchReader::readValueLine(std::string_view text) {
+  text = dropFirst(dropLast(text, kLineTailLength), kValuePrefix.size());
+  if (text.starts_with('0')) text.remove_prefix(1);
+  // A value named other than 1 is a further command of the entry, and so is a
+  // first value that arrives before any row exists.
+  if (!text.starts_with('1') || !currentRow_) {
+    document_.append(CommandRow{kNoDescription, {}, {}});
+    currentRow_ = document_.rowCount() - 1;
+    currentRowFilled_ = false;
+  }
+  if (currentRowFilled_) return;
+
+  splitStringInto(dropFirst(text, kValueHeadLength), " ", pieces_);
+  std::string programFile;
+  std::string parameters;
+  if (!pieces_.empty()) {
+    programFile = pieces_.front();
+    for (std::size_t i = 1; i < pieces_.size(); ++i) {
+      parameters.append(pieces_[i]);
+      parameters.push_back(' ');
+    }
+  }
+  document_.setCommand(*currentRow_, std::move(programFile), std::move(parameters));
+  currentRowFilled_ = true;
+}
+
+void BatchReader::feed(std::string_view bytes) {
+  if (skipLineFeed_ && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  skipLineFeed_ = false;
+  while (!bytes.empty()) {
+    const char* brk = findLineBreak(bytes.data(), bytes.size());
+    const auto length = static_cast<std::size_t>(brk - bytes.data());
+    if (length == bytes.size()) {
+      pending_.append(bytes);
+      return;
+    }
+    if (pending_.empty()) {
+      readLine(bytes.substr(0, length));
+    } else {
+      pending_.append(bytes.substr(0, length));
+      readLine(pending_);
+      pending_.clear();
+    }
+    std::size_t next = length + 1;
+    if (*brk == '\r') {
+      if (next == bytes.size()) skipLineFeed_ = true;
+      else if (bytes[next] == '\n') ++next;
+    }
+    bytes.remove_prefix(next);
+  }
+}
+
+void BatchReader::finishFile() {
+  if (!pending_.empty()) readLine(pending_);
+  pending_.clear();
+  skipLineFeed_ = false;
+  document_.setUnsavedChanges(false);
+}
+
+void BatchReader::readFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  pending_.clear();
+  skipLineFeed_ = false;
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), path.string());
+    }
+    if (got == 0) break;
+    feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  finishFile();
+}
+
+std::optional<std::string> readBatchFileArguments(Document& document, const std::vector<std::string>& arguments) {
+  BatchReader reader(document);
+  for (const auto& argument : arguments) {
+    if (!isBatchFileArgument(argument)) continue;
+    try {
+      reader.readFile(argument);
+    } catch (const std::system_error& error) {
+      return error.what();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantrell

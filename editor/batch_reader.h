@@ -1,0 +1,53 @@
+#pragma once
+// Reads install batch files into the document: the header lines and the
+// registry lines that describe each command. Every other line is ignored.
+// Bytes may arrive in pieces of any size, so a file is read in a stream and
+// only the current line and the rows are held.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/document.h"
+
+namespace vantrell {
+
+// True for a command-line argument that names a batch file: its last four
+// characters, in lower case, are ".cmd".
+bool isBatchFileArgument(std::string_view argument);
+
+class BatchReader {
+ public:
+  explicit BatchReader(Document& document);
+
+  // Reads a whole file and clears the unsaved-changes flag at its end. Throws
+  // std::system_error, with the operating system's description, when the
+  // file cannot be opened or read; what was read until then stays.
+  void readFile(const std::filesystem::path& path);
+
+  // The stream form of readFile: bytes in any pieces, then finishFile().
+  void feed(std::string_view bytes);
+  void finishFile();
+
+  void readLine(std::string_view line);
+
+ private:
+  void readValueLine(std::string_view text);
+
+  Document& document_;
+  // The row that value lines fill; it carries over from line to line and
+  // from file to file.
+  std::optional<std::size_t> currentRow_;
+  bool currentRowFilled_ = false;
+  std::string pending_;
+  bool skipLineFeed_ = false;
+  std::vector<std::string_view> pieces_;
+};
+
+// Reads every batch-file argument in order. Stops at the first file that
+// cannot be read and returns its error message; the rows read so far stay.
+std::optional<std::string> readBatchFileArguments(Document& document, const std::vector<std::string>& arguments);
+
+}  // namespace vantrell
