@@ -45,22 +45,22 @@ bool isBatchFileArgument(std::string_view argument) {
 BatchReader::BatchReader(Document& document) : document_(document) {}
 
 void BatchReader::readLine(std::string_view text) {
-  DocumentHeader header = document_.header();
-  bool headerChanged = false;
   if (text == kCmdowLine) {
+    DocumentHeader header = document_.header();
     header.cmdow = true;
-    headerChanged = true;
+    document_.setHeader(std::move(header));
   }
   if (text.starts_with(kTitlePrefix)) {
     text = dropLast(text, kLineTailLength);
+    DocumentHeader header = document_.header();
     header.title = std::string(dropFirst(text, kTitlePrefix.size()));
-    headerChanged = true;
+    document_.setHeader(std::move(header));
   }
   if (text.starts_with(kProgramPathPrefix)) {
+    DocumentHeader header = document_.header();
     header.programPath = std::string(dropFirst(text, kProgramPathPrefix.size()));
-    headerChanged = true;
+    document_.setHeader(std::move(header));
   }
-  if (headerChanged) document_.setHeader(header);
   if (!text.starts_with(kEntryPrefix)) return;
 
   text = dropFirst(text, kEntryHeadLength);

@@ -1,0 +1,82 @@
+// Runs the real vantrell-tool and reads what it prints.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+using vantrell::test::TempDir;
+using vantrell::test::writeFile;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun runTool(const TempDir& dir, const std::string& arguments) {
+  const std::string command = std::string(VANTRELL_TOOL_PATH) + " " + arguments + " 2>" + (dir / "stderr").string();
+  ToolRun run{};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = vantrell::test::readFile(dir / "stderr");
+  return run;
+}
+
+TEST(VantrellTool, ReadPrintsTheDocumentOfAllFilesAsJson) {
+  TempDir dir;
+  writeFile(dir / "a.cmd",
+            "cmdow @ /HID\r\nREG ADD %KEY% /V TITLE /D \"Caf\xE9 set\" /f\r\nREG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\n"
+            "REG ADD %KEY%\\005 /V 1 /D \"%PP%ed.exe /S\" /f\r\n");
+  writeFile(dir / "b.cmd", "SET PP=%cdrom%\\Apps\\\nREG ADD %KEY%\\005 /V 2 /D \"reg.exe import x.reg\" /f\n");
+  const ToolRun run = runTool(dir, "read " + (dir / "a.cmd").string() + " " + (dir / "b.cmd").string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto expected = nlohmann::ordered_json::parse(R"({
+    "title": "Café set", "programPath": "%cdrom%\\Apps\\", "cmdow": true, "increment": "1",
+    "rows": [
+      {"description": "Editor", "programFile": "%PP%ed.exe", "parameters": "/S "},
+      {"description": "*", "programFile": "reg.exe", "parameters": "import x.reg "}
+    ]})");
+  EXPECT_EQ(nlohmann::ordered_json::parse(run.out), expected);
+  EXPECT_EQ(run.out.substr(0, 12), "{\n  \"title\":");
+}
+
+TEST(VantrellTool, EmptyFileGivesTheBuiltInHeader) {
+  TempDir dir;
+  writeFile(dir / "empty.cmd", "");
+  const ToolRun run = runTool(dir, "read " + (dir / "empty.cmd").string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(run.out),
+            nlohmann::ordered_json::parse(
+                R"({"title": "Installing Programs", "programPath": "", "cmdow": false, "increment": "1", "rows": []})"));
+}
+
+TEST(VantrellTool, ErrorsGoToStandardErrorWithAFailingStatus) {
+  TempDir dir;
+  const struct {
+    std::string arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"read " + (dir / "missing.cmd").string(), 1, "No such file or directory"},
+      {"read", 2, "usage:"},
+      {"", 2, "usage:"},
+      {"frobnicate", 2, "unknown command"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = runTool(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+  }
+}
+
+}  // namespace
