@@ -1,0 +1,135 @@
+#include "plugins/plugin_host.h"
+
+#include <stdexcept>
+
+#include "plugins/plugin_library.h"
+#include "sdk/vantrell_plugin.hpp"
+#include "support/find_file.h"
+
+namespace vantrell {
+namespace {
+
+// Holds one text variable passed to a plug-in and releases it at scope end.
+struct TextVariable {
+  VtText value = nullptr;
+  TextVariable() = default;
+  explicit TextVariable(VtText v) : value(v) {}
+  ~TextVariable() { vt_text_release(&value); }
+  TextVariable(const TextVariable&) = delete;
+  TextVariable& operator=(const TextVariable&) = delete;
+};
+
+struct RowsVariable {
+  TKolommen value = nullptr;
+  RowsVariable() = default;
+  explicit RowsVariable(TKolommen v) : value(v) {}
+  ~RowsVariable() { vt_rows_release(&value); }
+  RowsVariable(const RowsVariable&) = delete;
+  RowsVariable& operator=(const RowsVariable&) = delete;
+};
+
+std::string answerOf(const PluginLibrary& library) {
+  const auto registreer = library.require<VtRegistreerFn>("Registreer");
+  TextVariable answer;
+  registreer(&answer.value);
+  return sdk::toString(answer.value);
+}
+
+// A plug-in that reports a failure through LastError has its message raised.
+void raiseReportedError(const PluginLibrary& library) {
+  const auto lastError = library.optional<VtLastErrorFn>("LastError");
+  if (!lastError) return;
+  TextVariable message;
+  lastError(&message.value);
+  if (vt_text_length(message.value) > 0) throw std::runtime_error(sdk::toString(message.value));
+}
+
+template <typename Call>
+void callPlugin(const PluginLibrary& library, const char* exportName, Call call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    throw std::runtime_error(library.fileName() + ": " + exportName + " failed: " + error.what());
+  } catch (...) {
+    throw std::runtime_error(library.fileName() + ": " + exportName + " failed.");
+  }
+  raiseReportedError(library);
+}
+
+}  // namespace
+
+PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKind kind, int& defaultFilterIndex,
+                           const std::function<void()>& processMessages) {
+  PluginSearch search;
+  TFindFile finder;
+  finder.setFileMask(kind == PluginKind::Import ? "im_*.dll" : "ex_*.dll");
+  finder.RecurseDirectories = false;
+  finder.RootDirectory = programFolder.string() + "/";
+  finder.ProcessMessages = processMessages;
+  finder.OnFileFound = [&](TFindFile&, const std::string& name, const std::string&, const std::string&, TFileType,
+                           TDateTime, TDateTime, TDateTime, std::uint32_t) {
+    search.files.push_back(name);
+    const PluginLibrary library(programFolder / name);
+    if (!search.filter.empty()) search.filter += '|';
+    search.filter += answerOf(library);
+    if (answerOf(library) == kDefaultFilter) defaultFilterIndex = static_cast<int>(search.files.size());
+  };
+  finder.Execute();
+  return search;
+}
+
+std::filesystem::path pluginForFilter(const std::filesystem::path& programFolder, const PluginSearch& search,
+                                      int filterIndex, PluginKind kind) {
+  if (search.files.empty())
+    throw std::runtime_error(kind == PluginKind::Import
+                                 ? "No import plug-in (im_*.dll) is in the program folder, so no file can be opened."
+                                 : "No export plug-in (ex_*.dll) is in the program folder, so the list cannot be saved.");
+  if (filterIndex < 1 || filterIndex > static_cast<int>(search.files.size()))
+    throw std::runtime_error("No plug-in answers the file type chosen in the dialog.");
+  return programFolder / search.files[static_cast<std::size_t>(filterIndex - 1)];
+}
+
+LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
+  // Declared before the library, so these are released after it is unloaded.
+  TextVariable file(sdk::makeText(fileName));
+  RowsVariable rows;
+  TextVariable programPath;
+  TextVariable title;
+  std::uint8_t cmdow = 0;
+  std::int32_t increment = 0;
+  {
+    const PluginLibrary library(plugin);
+    const auto load = library.require<VtLoadFn>("Load");
+    callPlugin(library, "Load", [&] { load(file.value, &rows.value, &programPath.value, &title.value, &cmdow, &increment); });
+  }
+  LoadedDocument loaded;
+  for (auto& row : sdk::toRows(rows.value))
+    loaded.rows.push_back(CommandRow{std::move(row.description), std::move(row.programFile), std::move(row.parameters)});
+  loaded.programPath = sdk::toString(programPath.value);
+  loaded.title = sdk::toString(title.value);
+  loaded.cmdow = cmdow != 0;
+  loaded.increment = increment;
+  return loaded;
+}
+
+void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
+                    std::int32_t increment) {
+  std::vector<sdk::Row> rows;
+  rows.reserve(document.rowCount());
+  for (std::size_t i = 0; i < document.rowCount(); ++i) {
+    const CommandRow& row = document.row(i);
+    rows.push_back(sdk::Row{row.description, row.programFile, row.parameters});
+  }
+  const DocumentHeader& header = document.header();
+  TextVariable file(sdk::makeText(fileName));
+  RowsVariable madeRows(sdk::makeRows(rows));
+  TextVariable programPath(sdk::makeText(header.programPath));
+  TextVariable title(sdk::makeText(header.title));
+  const PluginLibrary library(plugin);
+  const auto save = library.require<VtSaveFn>("Save");
+  callPlugin(library, "Save", [&] {
+    save(file.value, madeRows.value, programPath.value, title.value, header.cmdow ? 1u : 0u, increment);
+  });
+}
+
+}  // namespace vantrell

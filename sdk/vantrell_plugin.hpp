@@ -1,0 +1,176 @@
+// C++ side of the plug-in contract: plain values instead of blocks, and
+// export wrappers that keep every C++ exception inside the plug-in. An error
+// is handed to the editor through the LastError export instead.
+//
+//   VANTRELL_IMPORT_PLUGIN("My format (*.my)|*.my", loadMyFormat)
+//       vantrell::sdk::Document loadMyFormat(const std::string& fileName);
+//   VANTRELL_EXPORT_PLUGIN("My format (*.my)|*.my", saveMyFormat)
+//       void saveMyFormat(const std::string& fileName, const vantrell::sdk::Document& document);
+#ifndef VANTRELL_PLUGIN_HPP
+#define VANTRELL_PLUGIN_HPP
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantrell_plugin.h"
+
+namespace vantrell::sdk {
+
+struct Row {
+  std::string description;
+  std::string programFile;
+  std::string parameters;
+  bool operator==(const Row&) const = default;
+};
+
+struct Document {
+  std::vector<Row> rows;
+  std::string programPath;
+  std::string title;
+  bool cmdow = false;
+  std::int32_t increment = 0;
+  bool operator==(const Document&) const = default;
+};
+
+inline std::string toString(VtText text) {
+  const std::int32_t length = vt_text_length(text);
+  if (length < 0) throw std::runtime_error("a text with a negative length crossed the plug-in boundary");
+  return std::string(vt_text_data(text), static_cast<std::size_t>(length));
+}
+
+// A new text block; the caller owns its reference.
+inline VtText makeText(std::string_view text) {
+  if (text.size() > 0x7FFFFFFF) throw std::length_error("a text longer than 2 GiB cannot cross the plug-in boundary");
+  VtText made = vt_text_new(text.data(), static_cast<std::int32_t>(text.size()));
+  if (!made && !text.empty()) throw std::bad_alloc();
+  return made;
+}
+
+// A new row array; the caller owns its reference.
+inline TKolommen makeRows(const std::vector<Row>& rows) {
+  if (rows.size() > 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
+  TKolommen made = vt_rows_new(static_cast<std::int32_t>(rows.size()));
+  if (!made && !rows.empty()) throw std::bad_alloc();
+  try {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      made[i][VT_DESCRIPTION] = makeText(rows[i].description);
+      made[i][VT_PROGRAM_FILE] = makeText(rows[i].programFile);
+      made[i][VT_PARAMETERS] = makeText(rows[i].parameters);
+    }
+  } catch (...) {
+    vt_rows_release(&made);
+    throw;
+  }
+  return made;
+}
+
+inline std::vector<Row> toRows(TKolommen rows) {
+  const std::int32_t count = vt_rows_count(rows);
+  if (count < 0) throw std::runtime_error("a row array with a negative count crossed the plug-in boundary");
+  std::vector<Row> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i)
+    out.push_back(Row{toString(rows[i][VT_DESCRIPTION]), toString(rows[i][VT_PROGRAM_FILE]),
+                      toString(rows[i][VT_PARAMETERS])});
+  return out;
+}
+
+namespace detail {
+
+inline std::string& lastError() {
+  static std::string message;
+  return message;
+}
+
+template <typename Body>
+void guarded(Body body) noexcept {
+  lastError().clear();
+  try {
+    body();
+  } catch (const std::exception& error) {
+    lastError() = *error.what() ? error.what() : "the plug-in failed";
+  } catch (...) {
+    lastError() = "the plug-in failed with an unknown error";
+  }
+}
+
+inline void registreer(VtText* filter, const char* text) noexcept {
+  guarded([&] { vt_text_store(filter, makeText(text)); });
+}
+
+template <typename LoadFn>
+void load(LoadFn loadFn, VtText fileName, TKolommen* rows, VtText* programPath, VtText* title, std::uint8_t* cmdow,
+          std::int32_t* increment) noexcept {
+  guarded([&] {
+    const Document document = loadFn(toString(fileName));
+    TKolommen madeRows = makeRows(document.rows);
+    VtText madePath = nullptr;
+    VtText madeTitle = nullptr;
+    try {
+      madePath = makeText(document.programPath);
+      madeTitle = makeText(document.title);
+    } catch (...) {
+      vt_rows_release(&madeRows);
+      vt_text_release(&madePath);
+      throw;
+    }
+    vt_rows_release(rows);
+    *rows = madeRows;
+    vt_text_store(programPath, madePath);
+    vt_text_store(title, madeTitle);
+    *cmdow = document.cmdow ? 1 : 0;
+    *increment = document.increment;
+  });
+}
+
+template <typename SaveFn>
+void save(SaveFn saveFn, VtText fileName, TKolommen rows, VtText programPath, VtText title, std::uint32_t cmdow,
+          std::int32_t increment) noexcept {
+  guarded([&] {
+    Document document;
+    document.rows = toRows(rows);
+    document.programPath = toString(programPath);
+    document.title = toString(title);
+    document.cmdow = (cmdow & 0xFF) != 0;
+    document.increment = increment;
+    saveFn(toString(fileName), document);
+  });
+}
+
+inline void takeLastError(VtText* message) noexcept {
+  try {
+    vt_text_store(message, makeText(lastError()));
+  } catch (...) {
+    vt_text_store(message, nullptr);
+  }
+  lastError().clear();
+}
+
+}  // namespace detail
+}  // namespace vantrell::sdk
+
+#define VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                        \
+  extern "C" VT_EXPORT void VT_CALL Registreer(VtText* answer) {                                     \
+    vantrell::sdk::detail::registreer(answer, filter);                                               \
+  }                                                                                                  \
+  extern "C" VT_EXPORT void VT_CALL LastError(VtText* message) { vantrell::sdk::detail::takeLastError(message); }
+
+#define VANTRELL_IMPORT_PLUGIN(filter, loadFn)                                                                 \
+  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                       \
+  extern "C" VT_EXPORT void VT_CALL Load(VtText fileName, TKolommen* rows, VtText* programPath, VtText* title, \
+                                         std::uint8_t* cmdow, std::int32_t* increment) {                       \
+    vantrell::sdk::detail::load(loadFn, fileName, rows, programPath, title, cmdow, increment);                 \
+  }
+
+#define VANTRELL_EXPORT_PLUGIN(filter, saveFn)                                                                \
+  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                      \
+  extern "C" VT_EXPORT void VT_CALL Save(VtText fileName, TKolommen rows, VtText programPath, VtText title,   \
+                                         std::uint32_t cmdow, std::int32_t increment) {                       \
+    vantrell::sdk::detail::save(saveFn, fileName, rows, programPath, title, cmdow, increment);                \
+  }
+
+#endif

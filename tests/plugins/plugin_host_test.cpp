@@ -1,0 +1,138 @@
+#include "plugins/plugin_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "plugins/recent_files.h"
+#include "tests/common/printers.h"
+#include "tests/common/program_folder.h"
+
+namespace vantrell {
+namespace {
+
+using test::copyPlugins;
+using test::TempDir;
+
+TEST(PluginSearch, FilterPairsFollowTheSearchOrderAndTheDefaultIsFound) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_alpha.dll", "im_default.dll", "ex_record.dll"});
+  int defaultIndex = 0;
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+  ASSERT_EQ(search.files.size(), 2u);
+  const auto defaultAt = std::find(search.files.begin(), search.files.end(), "im_default.dll") - search.files.begin();
+  EXPECT_EQ(defaultIndex, defaultAt + 1);
+  EXPECT_EQ(search.filter, defaultAt == 1 ? "Alpha files (*.alp)|*.alp|Windows Command (*.cmd)|*.cmd"
+                                          : "Windows Command (*.cmd)|*.cmd|Alpha files (*.alp)|*.alp");
+  EXPECT_EQ(pluginForFilter(folder.path(), search, 1, PluginKind::Import), folder / search.files[0]);
+}
+
+TEST(PluginSearch, OtherLetterCaseIsNoDefaultAndTheOldIndexStays) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_default_case.dll"});
+  int defaultIndex = 7;
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+  EXPECT_EQ(search.filter, "windows command (*.cmd)|*.cmd");
+  EXPECT_EQ(defaultIndex, 7);
+}
+
+TEST(PluginSearch, NoPluginGivesAnEmptyFilterAndAClearError) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_default.dll"});
+  int defaultIndex = 0;
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Export, defaultIndex);
+  EXPECT_EQ(search.filter, "");
+  EXPECT_TRUE(search.files.empty());
+  try {
+    pluginForFilter(folder.path(), search, 1, PluginKind::Export);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("No export plug-in"), std::string::npos);
+  }
+}
+
+TEST(PluginSearch, AFileThatIsNoLibraryCannotBeLoaded) {
+  TempDir folder;
+  test::writeFile(folder / "im_broken.dll", "MZ this is not a library");
+  int defaultIndex = 0;
+  try {
+    searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Could not load dll");
+  }
+}
+
+TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_default.dll"});
+  const LoadedDocument loaded = loadWithPlugin(folder / "im_default.dll", "/docs/set.cmd");
+  EXPECT_EQ(loaded.rows, (std::vector<CommandRow>{{"First", "setup.exe", "/S"}, {"*", "reg.exe", ""}}));
+  EXPECT_EQ(loaded.programPath, "%cdrom%\\Apps\\");
+  EXPECT_EQ(loaded.title, "From /docs/set.cmd");
+  EXPECT_TRUE(loaded.cmdow);
+  EXPECT_EQ(loaded.increment, 5);
+}
+
+TEST(PluginLoad, EmptyAnswers) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_empty.dll"});
+  const LoadedDocument loaded = loadWithPlugin(folder / "im_empty.dll", "x");
+  EXPECT_TRUE(loaded.rows.empty());
+  EXPECT_EQ(loaded.programPath, "");
+  EXPECT_EQ(loaded.title, "");
+  EXPECT_EQ(loaded.increment, 0);
+}
+
+TEST(PluginLoad, FailuresAreClearErrors) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_throws.dll", "im_noload.dll"});
+  const struct {
+    const char* plugin;
+    const char* message;
+  } cases[] = {
+      {"im_throws.dll", "cannot read /docs/bad.cmd"},
+      {"im_noload.dll", "The plug-in im_noload.dll has no export \"Load\"."},
+      {"im_missing.dll", "Could not load dll"},
+  };
+  for (const auto& c : cases) {
+    try {
+      loadWithPlugin(folder / c.plugin, "/docs/bad.cmd");
+      ADD_FAILURE() << c.plugin << " reported success";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(PluginSave, TheWholeDocumentIsHandedOver) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"ex_record.dll", "ex_throws.dll"});
+  Document document;
+  document.setHeader({"My title", "%SystemDrive%\\", "ignored", true});
+  document.append({"Editor", "ed.exe", "/S"});
+  document.append({"*", "reg.exe", ""});
+  saveWithPlugin(folder / "ex_record.dll", (folder / "out.txt").string(), document, 20);
+  EXPECT_EQ(test::readFile(folder / "out.txt"),
+            "title=My title\npath=%SystemDrive%\\\ncmdow=1\nincrement=20\nrows=2\nEditor|ed.exe|/S\n*|reg.exe|\n");
+
+  saveWithPlugin(folder / "ex_record.dll", (folder / "empty.txt").string(), Document{}, 1);
+  EXPECT_EQ(test::readFile(folder / "empty.txt"), "title=\npath=\ncmdow=0\nincrement=1\nrows=0\n");
+
+  EXPECT_THROW(saveWithPlugin(folder / "ex_throws.dll", "x", document, 1), std::runtime_error);
+}
+
+TEST(RecentFiles, NewestFirstFiveAtMostKnownNamesKeepTheirPlace) {
+  RecentFiles recent;
+  EXPECT_TRUE(recent.add({"a.cmd", "im_cmd.dll"}));
+  EXPECT_TRUE(recent.add({"b.cmd", "im_cmd.dll"}));
+  EXPECT_FALSE(recent.add({"a.cmd", "im_other.dll"}));
+  EXPECT_EQ(recent.entries(), (std::vector<RecentFile>{{"b.cmd", "im_cmd.dll"}, {"a.cmd", "im_cmd.dll"}}));
+  for (const char* name : {"c", "d", "e", "f"}) recent.add({name, "im_cmd.dll"});
+  std::vector<std::string> paths;
+  for (const auto& e : recent.entries()) paths.push_back(e.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"f", "e", "d", "c", "b.cmd"}));
+}
+
+}  // namespace
+}  // namespace vantrell
