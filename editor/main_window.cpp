@@ -22,12 +22,18 @@
 #include "editor/batch_reader.h"
 #include "editor/command_list_model.h"
 #include "editor/header_frame.h"
+#include "plugins/plugin_host.h"
 #include "support/about_box.h"
 #include "support/desktop.h"
+#include "support/profile_file.h"
 #include "support/qt_text.h"
 
 namespace vantrell {
 namespace {
+
+// Keeps the window painted while plug-ins are searched; user input waits, so
+// no second command can start in the middle of this one.
+void pumpEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
 const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
@@ -204,20 +210,19 @@ void TfrmMain::buildMenus() {
 
   auto* File1 = MainMenu1->addMenu("&File");
   File1->setObjectName("File1");
+  File1_ = File1;
   QMenu* New1 = menu(File1, "New1", "&New");
   item(New1, "Vantrellcmd1", "Vantrell.cmd...", [this] { newDocument(); });
   item(New1, "XPLode1", "XPLode...", [this] { newDocument(); });
-  item(File1, "Open1", "&Open", [] {
-    throw std::runtime_error("Opening needs an import plug-in (im_*.dll) in the program folder, and there is none.");
-  });
+  item(File1, "Open1", "&Open", [this] { open1Click(); });
   item(File1, "Save1", "&Save", [this] { save(); });
   separator(File1, "N1");
   QAction* mruItems = item(File1, "MRUItems1", "MRU-Items", {});
   mruItems->setEnabled(false);
   mruItems->setVisible(false);
-  QAction* n4 = File1->addSeparator();
-  n4->setObjectName("N4");
-  n4->setVisible(false);
+  N4_ = File1->addSeparator();
+  N4_->setObjectName("N4");
+  N4_->setVisible(false);
   item(File1, "Exit1", "E&xit", [this] { close(); });
 
   auto* Edit1 = MainMenu1->addMenu("&Edit");
@@ -249,6 +254,7 @@ void TfrmMain::buildMenus() {
 void TfrmMain::formCreate() {
   currentLanguage_ = "english";
   programVersion_ = kProgramVersion;
+  defaultFilterIndex_ = 0;
 
   const settings::Startup startup = settings_.readStartup();
   applyPlacement(startup.placement);
@@ -336,8 +342,73 @@ void TfrmMain::updatedatabase1Click() {
 void TfrmMain::about1Click() { aboutBox_->exec(); }
 
 SaveResult TfrmMain::save() {
-  env_.desktop.showError(this, "Saving needs an export plug-in (ex_*.dll) in the program folder, and there is none.");
-  return SaveResult::Failed;
+  SaveResult result = SaveResult::Failed;
+  run([&] { saveOrThrow(result); });
+  return result;
+}
+
+void TfrmMain::saveOrThrow(SaveResult& result) {
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, defaultFilterIndex_, pumpEvents);
+  const auto choice =
+      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
+  if (!choice) {
+    result = SaveResult::Cancelled;
+    return;
+  }
+  saveFileName_ = QString::fromStdString(choice->path.string());
+  const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
+  // The increment as a number: what its text says, or its lower bound 1.
+  const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);
+  saveWithPlugin(plugin, choice->path.string(), document_, increment);
+  document_.setUnsavedChanges(false);
+  result = SaveResult::Saved;
+}
+
+void TfrmMain::open1Click() {
+  if (!settleUnsavedChanges()) return;
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, defaultFilterIndex_, pumpEvents);
+  const auto choice = env_.desktop.chooseFileToOpen(
+      this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});
+  if (!choice) return;
+  openFileName_ = QString::fromStdString(choice->path.string());
+  openWith(pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Import), choice->path.string());
+}
+
+void TfrmMain::openRecent(const RecentFile& entry) {
+  if (!settleUnsavedChanges()) return;
+  const std::filesystem::path plugin = env_.programFolder / entry.importPlugin;
+  if (!std::filesystem::exists(plugin))
+    throw std::runtime_error("The import plug-in " + entry.importPlugin + " that opened " + entry.path +
+                             " is no longer in the program folder.");
+  openWith(plugin, entry.path);
+}
+
+void TfrmMain::openWith(const std::filesystem::path& plugin, const std::string& fileName) {
+  LoadedDocument loaded = loadWithPlugin(plugin, fileName);
+  DocumentHeader header = document_.header();
+  if (!loaded.programPath.empty()) header.programPath = std::move(loaded.programPath);
+  header.title = std::move(loaded.title);
+  header.cmdow = loaded.cmdow;
+  header.increment = loaded.increment == 0 ? "1" : std::to_string(loaded.increment);
+  showHeader(header);
+  document_.clearRows();
+  for (auto& row : loaded.rows) document_.append(std::move(row));
+  if (recentFiles_.add({fileName, plugin.filename().string()})) rebuildRecentMenu();
+  document_.setUnsavedChanges(false);
+}
+
+void TfrmMain::rebuildRecentMenu() {
+  for (QAction* action : recentActions_) delete action;
+  recentActions_.clear();
+  int number = 0;
+  for (const RecentFile& entry : recentFiles_.entries()) {
+    auto* action = new QAction(QString("&%1 %2").arg(++number).arg(toQt(entry.path)), File1_);
+    action->setObjectName(QString("MRUItem%1").arg(number));
+    File1_->insertAction(N4_, action);
+    connect(action, &QAction::triggered, this, [this, entry] { run([this, entry] { openRecent(entry); }); });
+    recentActions_.push_back(action);
+  }
+  N4_->setVisible(!recentActions_.empty());
 }
 
 bool TfrmMain::settleUnsavedChanges() {

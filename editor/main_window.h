@@ -12,6 +12,7 @@
 
 #include "editor/document.h"
 #include "editor/settings.h"
+#include "plugins/recent_files.h"
 
 class QAction;
 class QMenu;
@@ -76,6 +77,13 @@ class TfrmMain : public QMainWindow {
   void updatedatabase1Click();
   void about1Click();
   SaveResult save();
+  void saveOrThrow(SaveResult& result);
+  void open1Click();
+  void openRecent(const RecentFile& entry);
+  // Loads through the plug-in, then replaces the list and header; on any
+  // failure the document stays as it was.
+  void openWith(const std::filesystem::path& plugin, const std::string& fileName);
+  void rebuildRecentMenu();
 
   // Asks the save question when there are unsaved changes; false when the
   // work must be kept (the save failed or was cancelled).
@@ -95,6 +103,11 @@ class TfrmMain : public QMainWindow {
   QString programVersion_;
   std::string currentLanguage_;
   bool shown_ = false;
+  // The filter position the plug-in file dialogs preselect (1-based; 0 none).
+  int defaultFilterIndex_ = 0;
+  RecentFiles recentFiles_;
+  QString openFileName_ = "Vantrell.cmd";
+  QString saveFileName_;
 
   CommandListModel* model_ = nullptr;
   TframeVantrell* frameVantrell1_ = nullptr;
@@ -105,6 +118,9 @@ class TfrmMain : public QMainWindow {
   QAction* actUp_ = nullptr;
   QAction* actDown_ = nullptr;
   QMenu* PopupMenu1_ = nullptr;
+  QMenu* File1_ = nullptr;
+  QAction* N4_ = nullptr;
+  std::vector<QAction*> recentActions_;
 
   TfrmAdd* frmAdd_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;

@@ -1,6 +1,7 @@
 #include "support/desktop.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -25,6 +26,50 @@ void SystemDesktop::open(const std::filesystem::path& file) {
     return;
   }
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace vantrell
+
+namespace vantrell {
+namespace {
+
+// "Description|pattern|..." pairs as Qt name filters: Qt reads the patterns
+// from the last parenthesised group, so one is added where the description
+// does not already end with it.
+QStringList nameFilters(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    const QString& description = parts[i];
+    filters << (description.endsWith("(" + patterns + ")") ? description : description + " (" + patterns + ")");
+  }
+  return filters;
+}
+
+std::optional<FileChoice> runDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner, request.title);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = nameFilters(request.filter);
+  dialog.setNameFilters(filters.isEmpty() ? QStringList{QString()} : filters);
+  if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.filterIndex - 1]);
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return FileChoice{std::filesystem::path(dialog.selectedFiles().first().toStdString()), index};
+}
+
+}  // namespace
+
+std::optional<FileChoice> SystemDesktop::chooseFileToOpen(QWidget* owner, const FileDialogRequest& request) {
+  return runDialog(owner, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<FileChoice> SystemDesktop::chooseFileToSave(QWidget* owner, const FileDialogRequest& request) {
+  return runDialog(owner, request, QFileDialog::AcceptSave);
 }
 
 }  // namespace vantrell

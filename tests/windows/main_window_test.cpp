@@ -19,81 +19,17 @@
 #include "editor/spin_edit.h"
 #include "support/qt_text.h"
 #include "tests/common/temp_dir.h"
+#include "tests/windows/editor_fixture.h"
 #include "tests/windows/scripted_desktop.h"
 
 using namespace vantrell;
+using test::Editor;
 using test::ScriptedDesktop;
 using test::TempDir;
+using test::kSaveQuestion;
+using test::kScreen;
 
 namespace {
-
-const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
-constexpr settings::ScreenSize kScreen{1280, 800};
-
-// One editor run in its own program folder.
-struct Editor {
-  explicit Editor(std::string_view settingsFile = {}, std::vector<std::string> arguments = {}) {
-    if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
-    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments)});
-  }
-
-  TfrmMain& main() { return windows->frmMain; }
-  TfrmAdd& add() { return windows->frmAdd; }
-  QTableView* list() { return main().findChild<QTableView*>("lvProg"); }
-  QAction* action(const char* name) { return main().findChild<QAction*>(name); }
-  template <typename T>
-  T* control(const char* name) {
-    T* found = main().findChild<T*>(name);
-    if (!found) qFatal("no control %s", name);
-    return found;
-  }
-  std::string settingsText() { return test::readFile(folder / "Vantrell.ini"); }
-
-  int rows() { return static_cast<int>(main().document().rowCount()); }
-  CommandRow row(int i) { return main().document().row(static_cast<std::size_t>(i)); }
-  void select(int row) { list()->selectRow(row); }
-  int selected() {
-    const auto rows = list()->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-  }
-  QString fieldText(const char* name) {
-    if (auto* edit = add().findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly)) return edit->text();
-    return add().findChild<QComboBox*>(name)->currentText();
-  }
-
-  // Presses the Add button face; the dialog is filled and answered while it is shown.
-  void clickAdd(const CommandRow& fields, bool confirm = true) {
-    answerDialog([fields](TfrmAdd& dialog) { dialog.showFields(fields); }, confirm);
-    QTest::mouseClick(control<QToolButton>("bttnAdd"), Qt::LeftButton, {}, QPoint(10, 10));
-  }
-
-  void answerDialog(std::function<void(TfrmAdd&)> fill, bool confirm) {
-    whileDialogShows([this, fill, confirm] {
-      QVERIFY(add().isVisible());
-      seenCaption = add().windowTitle();
-      seenButton = add().findChild<QPushButton*>("bttnAdd")->text();
-      seenFields = add().fields();
-      fill(add());
-      add().findChild<QPushButton*>(confirm ? "bttnAdd" : "Button1")->click();
-    });
-  }
-
-  // Runs steps once the dialog is up; a failed check still ends the dialog
-  // so the test reports instead of hanging.
-  void whileDialogShows(std::function<void()> steps) {
-    QTimer::singleShot(0, &add(), [this, steps] {
-      steps();
-      if (add().isVisible()) add().reject();
-    });
-  }
-
-  TempDir folder;
-  ScriptedDesktop desktop;
-  std::unique_ptr<EditorWindows> windows;
-  QString seenCaption;
-  QString seenButton;
-  CommandRow seenFields;
-};
 
 void fill(Editor& editor, int count) {
   for (int i = 1; i <= count; ++i) editor.main().document().append({"d" + std::to_string(i), "p", ""});
@@ -382,14 +318,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.rows(), 0);
   }
 
+  void newKeepsTheWorkWhenTheSaveDoesNotHappen_data() {
+    QTest::addColumn<bool>("confirmDialog");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("save dialog cancelled") << false << 0;
+    QTest::newRow("save failed: no export plug-in") << true << 1;
+  }
   void newKeepsTheWorkWhenTheSaveDoesNotHappen() {
+    QFETCH(bool, confirmDialog);
+    QFETCH(int, errors);
     Editor editor;
     editor.clickAdd({"keep me", "", ""});
     editor.desktop.answer({true});
+    if (confirmDialog) editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
+    else editor.desktop.chooseFiles({std::nullopt});
     editor.action("XPLode1")->trigger();
     QCOMPARE(editor.rows(), 1);
     QVERIFY(editor.main().unsavedChanges());
-    QCOMPARE(editor.desktop.errors.size(), 1);
+    QCOMPARE(editor.desktop.errors.size(), errors);
+    QCOMPARE(editor.desktop.dialogs.size(), 1u);
+    QCOMPARE(editor.desktop.dialogs[0].filter, QString());
   }
 
   void closeWritesTheSettingsInOrder() {
@@ -429,13 +377,19 @@ class MainWindowTest : public QObject {
     QVERIFY(editor.settingsText().find("Max=0") != std::string::npos);
   }
 
+  void closeKeepsTheWindowOpenWhenTheSaveDoesNotHappen_data() { newKeepsTheWorkWhenTheSaveDoesNotHappen_data(); }
   void closeKeepsTheWindowOpenWhenTheSaveDoesNotHappen() {
+    QFETCH(bool, confirmDialog);
+    QFETCH(int, errors);
     Editor editor;
     editor.clickAdd({"x", "", ""});
     editor.desktop.answer({true});
+    if (confirmDialog) editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
+    else editor.desktop.chooseFiles({std::nullopt});
     QVERIFY(!editor.main().close());
-    QCOMPARE(editor.desktop.errors.size(), 1);
+    QCOMPARE(editor.desktop.errors.size(), errors);
     QVERIFY(!std::filesystem::exists(editor.folder / "Vantrell.ini"));
+    QVERIFY(!std::filesystem::exists(editor.folder / "out.cmd"));
     QCOMPARE(editor.rows(), 1);
   }
 
@@ -489,8 +443,10 @@ class MainWindowTest : public QObject {
 
   void errorsEscapingACommandAreShownAndTheProgramGoesOn() {
     Editor editor;
+    test::writeFile(editor.folder / "im_broken.dll", "not a library");
     editor.action("Open1")->trigger();
-    QCOMPARE(editor.desktop.errors.size(), 1);
+    QCOMPARE(editor.desktop.errors, QStringList{"Could not load dll"});
+    QVERIFY(editor.desktop.dialogs.empty());
     editor.clickAdd({"still working", "", ""});
     QCOMPARE(editor.rows(), 1);
   }

@@ -31,13 +31,39 @@ class ScriptedDesktop : public Desktop {
   void showError(QWidget*, const QString& message) override { errors << message; }
   void open(const std::filesystem::path& file) override { opened.push_back(file); }
 
+  // The coming file dialogs' answers, in order; nothing stands for Cancel.
+  // A dialog with no answer left is recorded and cancelled.
+  void chooseFiles(std::initializer_list<std::optional<FileChoice>> choices) {
+    fileChoices_.insert(fileChoices_.end(), choices);
+  }
+  std::optional<FileChoice> chooseFileToOpen(QWidget*, const FileDialogRequest& request) override {
+    return nextChoice(request);
+  }
+  std::optional<FileChoice> chooseFileToSave(QWidget*, const FileDialogRequest& request) override {
+    return nextChoice(request);
+  }
+
   QStringList questions;
   QStringList unexpectedQuestions;
   QStringList errors;
   std::vector<std::filesystem::path> opened;
+  std::vector<FileDialogRequest> dialogs;
+  int unexpectedDialogs = 0;
 
  private:
+  std::optional<FileChoice> nextChoice(const FileDialogRequest& request) {
+    dialogs.push_back(request);
+    if (fileChoices_.empty()) {
+      ++unexpectedDialogs;
+      return std::nullopt;
+    }
+    auto choice = fileChoices_.front();
+    fileChoices_.pop_front();
+    return choice;
+  }
+
   std::deque<bool> answers_;
+  std::deque<std::optional<FileChoice>> fileChoices_;
 };
 
 }  // namespace vantrell::test
