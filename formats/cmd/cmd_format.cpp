@@ -1,0 +1,376 @@
+#include "formats/cmd/cmd_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "support/line_breaks.h"
+
+namespace vantrell::cmdformat {
+namespace {
+
+constexpr std::string_view kProgramLengthRemark = "REM Program file length ";
+constexpr std::string_view kIncrementSetting = "SET INCREMENT=";
+
+// Variables Windows always sets; a Program Path starting with any other
+// %VARIABLE% gets that variable set from the drive holding the rest of the path.
+constexpr std::string_view kSystemVariables[] = {"systemdrive", "systemroot",   "windir", "programfiles",
+                                                 "programdata", "temp",         "tmp",    "userprofile",
+                                                 "allusersprofile", "appdata", "homedrive", "commonprogramfiles"};
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
+  return out;
+}
+
+bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == lower(prefix);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void requireOneLine(std::string_view text, const std::string& what) {
+  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    throw std::runtime_error(what + " holds a line break, which a batch file cannot hold.");
+}
+
+}  // namespace
+
+std::size_t defaultProgramLength(std::string_view command) {
+  for (std::string_view quote : {std::string_view("\\\""), std::string_view("\"")}) {
+    if (!command.starts_with(quote)) continue;
+    const auto close = command.find(quote, quote.size());
+    if (close == std::string_view::npos) break;
+    const std::size_t end = close + quote.size();
+    if (end == command.size() || command[end] == ' ') return end;
+    break;
+  }
+  return std::min(command.find(' '), command.size());
+}
+
+namespace {
+
+std::string commandOf(const sdk::Row& row) {
+  return row.parameters.empty() ? row.programFile : row.programFile + " " + row.parameters;
+}
+
+std::string entryName(int number) {
+  std::string name = std::to_string(number);
+  return std::string(3 - name.size(), '0') + name;
+}
+
+// "FOR ..." that sets %cdrom% (or any such variable) to the drive holding the
+// rest of the Program Path, or nothing when the path needs none.
+std::string driveDetection(std::string_view programPath) {
+  if (programPath.size() < 3 || programPath.front() != '%') return {};
+  const auto close = programPath.find('%', 1);
+  if (close == std::string_view::npos || close == 1) return {};
+  const std::string_view variable = programPath.substr(1, close - 1);
+  const std::string_view rest = programPath.substr(close + 1);
+  if (rest.empty() || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), lower(variable)) !=
+                          std::end(kSystemVariables))
+    return {};
+  return "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" + quoteForReg(rest) +
+         "\" SET " + std::string(variable) + "=%%D:\r\n";
+}
+
+struct Entry {
+  std::optional<std::string> description;  // none: the entry opens with a "*" row
+  std::vector<const sdk::Row*> commands;
+};
+
+std::vector<Entry> entriesOf(const std::vector<sdk::Row>& rows) {
+  std::vector<Entry> entries;
+  for (const sdk::Row& row : rows) {
+    const bool continuation = row.description == "*";
+    if (!continuation || entries.empty()) {
+      entries.push_back(Entry{});
+      if (!continuation) entries.back().description = row.description;
+    }
+    entries.back().commands.push_back(&row);
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string quoteForReg(std::string_view text) {
+  std::string out;
+  std::size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') out.append(backslashes, '\\').append(backslashes + 1, '\\');
+    else out.append(backslashes, '\\');
+    backslashes = 0;
+    if (c == '%') out += "%%";
+    else out += c;
+  }
+  out.append(backslashes * 2, '\\');  // a closing quote follows
+  return out;
+}
+
+std::string unquoteFromReg(std::string_view quoted) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < quoted.size()) {
+    const char c = quoted[i];
+    if (c == '\\') {
+      std::size_t run = 0;
+      while (i < quoted.size() && quoted[i] == '\\') ++run, ++i;
+      if (i == quoted.size()) out.append(run / 2, '\\');
+      else if (quoted[i] == '"') out.append(run / 2, '\\'), out += '"', ++i;
+      else out.append(run, '\\');
+    } else if (c == '%' && i + 1 < quoted.size() && quoted[i + 1] == '%') {
+      out += '%';
+      i += 2;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string write(const sdk::Document& document) {
+  requireOneLine(document.title, "The title");
+  requireOneLine(document.programPath, "The program path");
+  for (std::size_t i = 0; i < document.rows.size(); ++i) {
+    const sdk::Row& row = document.rows[i];
+    requireOneLine(row.description + row.programFile + row.parameters, "Command " + std::to_string(i + 1));
+  }
+  if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
+  const std::vector<Entry> entries = entriesOf(document.rows);
+  if (static_cast<long long>(entries.size()) * document.increment > kLastEntryName)
+    throw std::runtime_error("This list needs " + std::to_string(entries.size()) + " entries counted by " +
+                             std::to_string(document.increment) + ", more than the 999 that three-digit entry names "
+                             "allow. Choose a smaller increment.");
+  for (std::size_t e = 0; e < entries.size(); ++e)
+    if (entries[e].commands.size() > kValueNames.size())
+      throw std::runtime_error("Entry " + std::to_string(e + 1) + " has " + std::to_string(entries[e].commands.size()) +
+                               " commands; one entry can hold at most " + std::to_string(kValueNames.size()) + ".");
+
+  std::string out;
+  if (document.cmdow) out += "cmdow @ /HID\r\n";
+  out += "@ECHO OFF\r\n";
+  out += "SET KEY=" + std::string(kRunOnceExKey) + "\r\n";
+  out += std::string(kIncrementSetting) + std::to_string(document.increment) + "\r\n";
+  out += driveDetection(document.programPath);
+  out += "SET PP=" + document.programPath + "\r\n";
+  out += "REG ADD %KEY% /V TITLE /D \"" + quoteForReg(document.title) + "\" /f\r\n";
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const std::string key = "REG ADD %KEY%\\" + entryName(static_cast<int>(e + 1) * document.increment);
+    if (entries[e].description) out += key + " /VE /D \"" + quoteForReg(*entries[e].description) + "\" /f\r\n";
+    for (std::size_t v = 0; v < entries[e].commands.size(); ++v) {
+      const sdk::Row& row = *entries[e].commands[v];
+      if (defaultProgramLength(commandOf(row)) != row.programFile.size())
+        out += std::string(kProgramLengthRemark) + std::to_string(row.programFile.size()) + "\r\n";
+      out += key + " /V " + kValueNames[v] + " /D \"" + commandOf(row) + "\" /f\r\n";
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The arguments of a REG ADD line: tokens split at blanks outside quotes,
+// each kept as written.
+std::vector<std::string_view> tokens(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i == s.size()) break;
+    const std::size_t start = i;
+    bool quoted = false;
+    for (; i < s.size() && (quoted || !isBlank(s[i])); ++i) {
+      if (s[i] == '\\' && quoted && i + 1 < s.size() && s[i + 1] == '"') ++i;
+      else if (s[i] == '"') quoted = !quoted;
+    }
+    out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string_view withoutQuotes(std::string_view token) {
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
+  return token;
+}
+
+// The part of a key after the RunOnceEx key: "" for the key itself, "\NNN"
+// for an entry; nothing when the key is another one.
+std::optional<std::string_view> runOnceExTail(std::string_view key) {
+  key = withoutQuotes(key);
+  for (std::string_view root : {std::string_view("%KEY%"), kRunOnceExKey,
+                                std::string_view("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx")})
+    if (startsWithIgnoringCase(key, root)) return key.substr(root.size());
+  return std::nullopt;
+}
+
+struct RegAdd {
+  std::string key;
+  std::optional<std::string> valueName;  // /V
+  bool defaultValue = false;             // /VE
+  std::optional<std::string> data;       // /D, inside its quotes
+};
+
+// Where the quoted data of "/D" starts (after its opening quote) and ends (at
+// the last quote of the line, when only switches follow it). Taking the last
+// quote keeps commands whole whatever quotes or backslashes they hold.
+std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view line) {
+  const std::string lowered = lower(line);
+  for (std::size_t at = lowered.find("/d"); at != std::string::npos; at = lowered.find("/d", at + 1)) {
+    if (at == 0 || !isBlank(line[at - 1])) continue;
+    std::size_t open = at + 2;
+    if (open >= line.size() || !isBlank(line[open])) continue;
+    while (open < line.size() && isBlank(line[open])) ++open;
+    if (open >= line.size() || line[open] != '"') return std::nullopt;
+    const std::size_t close = line.rfind('"');
+    if (close <= open) return std::nullopt;
+    for (std::string_view rest : tokens(line.substr(close + 1)))
+      if (rest.front() != '/') return std::nullopt;
+    return std::pair{open + 1, close};
+  }
+  return std::nullopt;
+}
+
+std::optional<RegAdd> parseRegAdd(std::string_view line) {
+  // The quoted data is cut out first, so that what it holds cannot look like switches.
+  std::string rest(line);
+  RegAdd reg;
+  if (const auto span = quotedData(line)) {
+    reg.data = std::string(line.substr(span->first, span->second - span->first));
+    rest = std::string(line.substr(0, span->first - 1)) + "\"\"" + std::string(line.substr(span->second + 1));
+  }
+  const auto args = tokens(rest);
+  if (args.size() < 3 || lower(args[0]) != "reg" || lower(args[1]) != "add") return std::nullopt;
+  reg.key = std::string(withoutQuotes(args[2]));
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    const std::string option = lower(args[i]);
+    const bool hasNext = i + 1 < args.size();
+    if (option == "/ve") {
+      reg.defaultValue = true;
+    } else if (option == "/v" && hasNext) {
+      reg.valueName = std::string(withoutQuotes(args[i + 1]));
+      ++i;
+    } else if (option == "/d" && hasNext) {
+      if (!reg.data) reg.data = std::string(withoutQuotes(args[i + 1]));
+      ++i;
+    } else if ((option == "/t" || option == "/s") && hasNext) {
+      ++i;
+    }
+  }
+  return reg;
+}
+
+class Reader {
+ public:
+  void line(std::string_view text) {
+    // Only leading blanks go: cmd keeps trailing ones in a SET value.
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '@') text.remove_prefix(1);
+    if (lower(trim(text)) == "cmdow @ /hid") {
+      document_.cmdow = true;
+    } else if (startsWithIgnoringCase(text, "SET PP=")) {
+      document_.programPath = std::string(text.substr(7));
+    } else if (startsWithIgnoringCase(text, "SET \"PP=") && text.back() == '"') {
+      document_.programPath = std::string(text.substr(8, text.size() - 9));
+    } else if (startsWithIgnoringCase(text, kIncrementSetting)) {
+      number(text.substr(kIncrementSetting.size()), document_.increment);
+    } else if (startsWithIgnoringCase(text, kProgramLengthRemark)) {
+      int length = 0;
+      if (number(text.substr(kProgramLengthRemark.size()), length)) programLength_ = length;
+      return;
+    } else if (auto reg = parseRegAdd(text)) {
+      regAdd(*reg);
+    }
+    programLength_.reset();
+  }
+
+  sdk::Document finish() {
+    if (document_.increment == 0 && firstEntry_) number(*firstEntry_, document_.increment);
+    return std::move(document_);
+  }
+
+ private:
+  static bool number(std::string_view text, int& value) {
+    text = trim(text);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+  }
+
+  void regAdd(const RegAdd& reg) {
+    const auto tail = runOnceExTail(reg.key);
+    if (!tail || !reg.data) return;
+    if (tail->empty()) {
+      if (reg.valueName && lower(*reg.valueName) == "title") document_.title = unquoteFromReg(*reg.data);
+      return;
+    }
+    if (tail->front() != '\\' || tail->size() < 2) return;
+    const std::string entry(tail->substr(1));
+    if (!firstEntry_) firstEntry_ = entry;
+    if (reg.defaultValue) {
+      document_.rows.push_back(sdk::Row{unquoteFromReg(*reg.data), {}, {}});
+      startRow(entry);
+    } else if (reg.valueName) {
+      if (entry != currentEntry_ || rowFilled_) {
+        document_.rows.push_back(sdk::Row{"*", {}, {}});
+        startRow(entry);
+      }
+      fill(document_.rows.back(), *reg.data);
+      rowFilled_ = true;
+    }
+  }
+
+  void startRow(const std::string& entry) {
+    currentEntry_ = entry;
+    rowFilled_ = false;
+  }
+
+  // Program file and parameters meet where defaultProgramLength says, or
+  // where the writer's remark says when that would be wrong.
+  void fill(sdk::Row& row, std::string_view command) {
+    std::size_t split = defaultProgramLength(command);
+    if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
+        (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))
+      split = static_cast<std::size_t>(*programLength_);
+    row.programFile = std::string(command.substr(0, split));
+    row.parameters = split < command.size() ? std::string(command.substr(split + 1)) : std::string();
+  }
+
+  sdk::Document document_;
+  std::string currentEntry_;
+  bool rowFilled_ = false;
+  std::optional<std::string> firstEntry_;
+  std::optional<int> programLength_;
+};
+
+}  // namespace
+
+sdk::Document read(std::string_view text) {
+  Reader reader;
+  while (!text.empty()) {
+    const char* brk = findLineBreak(text.data(), text.size());
+    const auto length = static_cast<std::size_t>(brk - text.data());
+    reader.line(text.substr(0, length));
+    std::size_t next = length;
+    if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    text.remove_prefix(next);
+  }
+  return reader.finish();
+}
+
+}  // namespace vantrell::cmdformat

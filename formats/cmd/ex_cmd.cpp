@@ -1,0 +1,13 @@
+// ex_cmd.dll: writes the list as an install batch file.
+#include "formats/cmd/cmd_format.h"
+#include "support/atomic_file.h"
+
+namespace {
+
+void save(const std::string& fileName, const vantrell::sdk::Document& document) {
+  vantrell::replaceFileAtomically(fileName, vantrell::cmdformat::write(document));
+}
+
+}  // namespace
+
+VANTRELL_EXPORT_PLUGIN(VT_DEFAULT_FILTER, save)

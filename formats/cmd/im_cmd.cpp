@@ -1,0 +1,17 @@
+// im_cmd.dll: reads an install batch file back into a list.
+#include <stdexcept>
+
+#include "formats/cmd/cmd_format.h"
+#include "support/atomic_file.h"
+
+namespace {
+
+vantrell::sdk::Document load(const std::string& fileName) {
+  std::string text;
+  if (!vantrell::readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
+  return vantrell::cmdformat::read(text);
+}
+
+}  // namespace
+
+VANTRELL_IMPORT_PLUGIN(VT_DEFAULT_FILTER, load)

@@ -1,0 +1,196 @@
+#include "formats/cmd/cmd_format.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "editor/batch_reader.h"
+#include "plugins/plugin_host.h"
+#include "tests/common/printers.h"
+#include "tests/common/program_folder.h"
+
+namespace vantrell::sdk {
+inline void PrintTo(const Row& r, std::ostream* os) {
+  *os << "{\"" << r.description << "\", \"" << r.programFile << "\", \"" << r.parameters << "\"}";
+}
+}  // namespace vantrell::sdk
+
+namespace vantrell {
+namespace {
+
+using sdk::Document;
+using sdk::Row;
+
+// Texts made of the characters that trouble batch files: blanks, quotes,
+// percent signs, backslashes, carets, ampersands and bytes above ASCII.
+class DocumentGenerator {
+ public:
+  explicit DocumentGenerator(unsigned seed) : random_(seed) {}
+
+  std::string text(std::size_t maxLength) {
+    static const std::string kPieces[] = {"a", "Z", "9", " ", "  ", "\"", "\\", "\\\"", "%", "%PP%", "^", "&", "'",
+                                          "\xE9", "\xC3\xA9", "/S", "*", "=", ";", "\t", "(x86)"};
+    std::string out;
+    const std::size_t pieces = pick(maxLength + 1);
+    for (std::size_t i = 0; i < pieces; ++i) out += kPieces[pick(std::size(kPieces))];
+    return out;
+  }
+
+  Document document(std::size_t maxRows) {
+    Document d;
+    d.title = text(6);
+    d.programPath = pick(3) == 0 ? "" : (pick(2) ? "%cdrom%\\" : "%SystemDrive%\\Apps\\") + text(2);
+    d.cmdow = pick(2) == 1;
+    d.increment = 1 + static_cast<int>(pick(15));
+    const std::size_t rows = pick(maxRows + 1);
+    std::size_t valuesInEntry = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const bool continuation = pick(3) == 0 && valuesInEntry < cmdformat::kValueNames.size();
+      const std::size_t entries = static_cast<std::size_t>(std::count_if(d.rows.begin(), d.rows.end(),
+                                                                         [](const Row& r) { return r.description != "*"; }));
+      if (!continuation && (entries + 1) * static_cast<std::size_t>(d.increment) > 999) break;
+      std::string description = continuation ? "*" : text(4);
+      if (description == "*" && !continuation) description = "x";
+      valuesInEntry = continuation ? valuesInEntry + 1 : 1;
+      d.rows.push_back(Row{description, text(3), text(5)});
+    }
+    return d;
+  }
+
+ private:
+  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::mt19937 random_;
+};
+
+TEST(CmdFormat, EveryWrittenDocumentReadsBackTheSame) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    DocumentGenerator generate(seed);
+    const Document written = generate.document(seed % 50 == 0 ? 400 : 12);
+    const Document read = cmdformat::read(cmdformat::write(written));
+    ASSERT_EQ(read.rows, written.rows) << "seed " << seed << "\n" << cmdformat::write(written);
+    ASSERT_EQ(read.title, written.title) << "seed " << seed;
+    ASSERT_EQ(read.programPath, written.programPath) << "seed " << seed;
+    ASSERT_EQ(read.cmdow, written.cmdow) << "seed " << seed;
+    ASSERT_EQ(read.increment, written.increment) << "seed " << seed;
+  }
+}
+
+TEST(CmdFormat, LargestDocumentsTheFormatHolds) {
+  Document d;
+  d.increment = 1;
+  for (int e = 0; e < 999; ++e) {
+    d.rows.push_back(Row{"Entry " + std::to_string(e), "setup.exe", "/S"});
+    if (e == 0)
+      for (std::size_t v = 1; v < cmdformat::kValueNames.size(); ++v) d.rows.push_back(Row{"*", "x.exe", std::to_string(v)});
+  }
+  EXPECT_EQ(cmdformat::read(cmdformat::write(d)).rows, d.rows);
+}
+
+TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
+  const Document d{{{"Text Editor", "%PP%editor.exe", "/S"}, {"*", "REGEDIT", "/S %PP%ed.reg"}, {"Codecs", "c.msi", ""}},
+                   "%cdrom%\\Install\\", "Installing \"My\" 100% apps", true, 5};
+  EXPECT_EQ(cmdformat::write(d),
+            "cmdow @ /HID\r\n"
+            "@ECHO OFF\r\n"
+            "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
+            "SET INCREMENT=5\r\n"
+            "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\\\" SET cdrom=%%D:\r\n"
+            "SET PP=%cdrom%\\Install\\\r\n"
+            "REG ADD %KEY% /V TITLE /D \"Installing \\\"My\\\" 100%% apps\" /f\r\n"
+            "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
+            "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
+            "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
+            "REG ADD %KEY%\\010 /VE /D \"Codecs\" /f\r\n"
+            "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
+}
+
+TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
+  Document tooMany;
+  tooMany.increment = 5;
+  for (int i = 0; i < 200; ++i) tooMany.rows.push_back(Row{"e", "x", ""});
+  Document tooManyValues;
+  tooManyValues.increment = 1;
+  tooManyValues.rows.push_back(Row{"e", "x", ""});
+  for (int i = 0; i < 35; ++i) tooManyValues.rows.push_back(Row{"*", "x", ""});
+  Document lineBreak{{{"two\nlines", "x", ""}}, "", "", false, 1};
+  Document zeroIncrement{{}, "", "", false, 0};
+  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement})
+    EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
+  tooMany.rows.resize(199);
+  EXPECT_NO_THROW(cmdformat::write(tooMany));
+}
+
+TEST(CmdFormat, HandWrittenVariantsAreRead) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Row> rows;
+    std::string title;
+  } cases[] = {
+      {"lower case", "reg add %key%\\5 /ve /d \"A\" /F\nreg add %KEY%\\5 /v 1 /d \"a.exe /s\" /f\n", {{"A", "a.exe", "/s"}}, ""},
+      {"switches in another order",
+       "REG ADD %KEY%\\010 /f /D \"B\" /VE\r\nREG ADD %KEY%\\010 /D \"b.exe\" /V 1 /f\r\n", {{"B", "b.exe", ""}}, ""},
+      {"full key and tabs",
+       "\tREG ADD\t\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"  /V  TITLE /D \"T\" /f\n"
+       "REG ADD HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\\0001 /VE /D \"C\" /f\n"
+       "REG ADD HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\\0001 /V 1 /T REG_SZ /D \"c.exe\" /f\n",
+       {{"C", "c.exe", ""}}, "T"},
+      {"quoted program path with blanks",
+       "REG ADD %KEY%\\005 /VE /D \"D\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"\\\"C:\\Program Files\\d.exe\\\" /q\" /f\r\n",
+       {{"D", "\\\"C:\\Program Files\\d.exe\\\"", "/q"}}, ""},
+      {"value before any description", "REG ADD %KEY%\\005 /V 1 /D \"e.exe\" /f\n", {{"*", "e.exe", ""}}, ""},
+      {"second values become rows",
+       "REG ADD %KEY%\\005 /VE /D \"F\" /f\nREG ADD %KEY%\\005 /V 1 /D \"f1\" /f\nREG ADD %KEY%\\005 /V 2 /D \"f2\" /f\n",
+       {{"F", "f1", ""}, {"*", "f2", ""}}, ""},
+      {"noise is skipped", "ECHO hi\r\nREG ADD HKCU\\Other /V x /D \"y\" /f\r\nREG ADD %KEY%\\005 /VE\r\n:label\r\n", {}, ""},
+  };
+  for (const auto& c : cases) {
+    const Document d = cmdformat::read(c.text);
+    EXPECT_EQ(d.rows, c.rows) << c.name;
+    EXPECT_EQ(d.title, c.title) << c.name;
+  }
+}
+
+TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
+  const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"}, {"*", "REGEDIT", "/S %PP%codecs.reg"},
+                    {"*", "tool.exe", ""}, {"Media", "codecs.msi", "/qn"}},
+                   "%CDROM%\\Install\\", "Installing Programs", true, 5};
+  vantrell::Document document;
+  BatchReader reader(document);
+  reader.feed(cmdformat::write(d));
+  reader.finishFile();
+  EXPECT_EQ(document.header().title, d.title);
+  EXPECT_EQ(document.header().programPath, d.programPath);
+  EXPECT_TRUE(document.header().cmdow);
+  ASSERT_EQ(document.rowCount(), d.rows.size());
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    // The built-in reader ends non-empty parameters with one blank.
+    const std::string parameters = d.rows[i].parameters.empty() ? "" : d.rows[i].parameters + " ";
+    EXPECT_EQ(document.row(i), (CommandRow{d.rows[i].description, d.rows[i].programFile, parameters}));
+  }
+}
+
+TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
+  test::TempDir folder;
+  test::copyPlugins(folder.path(), {"ex_cmd.dll", "im_cmd.dll"});
+  vantrell::Document document;
+  document.setHeader({"Office", "%SystemDrive%\\Apps\\", "10", false});
+  document.append({"Word", "%PP%word.exe", "/quiet"});
+  document.append({"*", "reg.exe", "import \"%PP%w.reg\""});
+  const std::string file = (folder / "office.cmd").string();
+  saveWithPlugin(folder / "ex_cmd.dll", file, document, 10);
+  const LoadedDocument loaded = loadWithPlugin(folder / "im_cmd.dll", file);
+  EXPECT_EQ(loaded.rows, (std::vector<CommandRow>{{"Word", "%PP%word.exe", "/quiet"}, {"*", "reg.exe", "import \"%PP%w.reg\""}}));
+  EXPECT_EQ(loaded.title, "Office");
+  EXPECT_EQ(loaded.programPath, "%SystemDrive%\\Apps\\");
+  EXPECT_EQ(loaded.increment, 10);
+
+  // A refused document leaves the file that was there untouched.
+  const std::string before = test::readFile(file);
+  EXPECT_THROW(saveWithPlugin(folder / "ex_cmd.dll", file, document, 0), std::runtime_error);
+  EXPECT_EQ(test::readFile(file), before);
+  EXPECT_THROW(loadWithPlugin(folder / "im_cmd.dll", (folder / "missing.cmd").string()), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vantrell
