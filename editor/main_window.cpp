@@ -384,15 +384,8 @@ void TfrmMain::openRecent(const RecentFile& entry) {
 }
 
 void TfrmMain::openWith(const std::filesystem::path& plugin, const std::string& fileName) {
-  LoadedDocument loaded = loadWithPlugin(plugin, fileName);
-  DocumentHeader header = document_.header();
-  if (!loaded.programPath.empty()) header.programPath = std::move(loaded.programPath);
-  header.title = std::move(loaded.title);
-  header.cmdow = loaded.cmdow;
-  header.increment = loaded.increment == 0 ? "1" : std::to_string(loaded.increment);
-  showHeader(header);
-  document_.clearRows();
-  for (auto& row : loaded.rows) document_.append(std::move(row));
+  replaceWithLoaded(document_, loadWithPlugin(plugin, fileName));
+  frameVantrell1_->showHeader(document_.header());
   if (recentFiles_.add({fileName, plugin.filename().string()})) rebuildRecentMenu();
   document_.setUnsavedChanges(false);
 }

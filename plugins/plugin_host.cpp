@@ -112,6 +112,17 @@ LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::st
   return loaded;
 }
 
+void replaceWithLoaded(Document& document, LoadedDocument loaded) {
+  DocumentHeader header = document.header();
+  if (!loaded.programPath.empty()) header.programPath = std::move(loaded.programPath);
+  header.title = std::move(loaded.title);
+  header.cmdow = loaded.cmdow;
+  header.increment = loaded.increment == 0 ? "1" : std::to_string(loaded.increment);
+  document.setHeader(header);
+  document.clearRows();
+  for (auto& row : loaded.rows) document.append(std::move(row));
+}
+
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
                     std::int32_t increment) {
   std::vector<sdk::Row> rows;

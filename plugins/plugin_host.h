@@ -41,6 +41,10 @@ struct LoadedDocument {
 // Calls Load of the plug-in; raises the plug-in's error, if it reports one.
 LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName);
 
+// Puts a loaded document in place of the rows and header, as Open does: an
+// empty Program Path leaves the old one, increment 0 shows as "1".
+void replaceWithLoaded(Document& document, LoadedDocument loaded);
+
 // Calls Save of the plug-in with every row and the header.
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
                     std::int32_t increment);

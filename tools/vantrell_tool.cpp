@@ -1,7 +1,9 @@
-// vantrell-tool: the editor's documents from the command line.
-//   vantrell-tool read FILE.cmd...   prints the document the files make, as JSON
+// vantrell-tool: the editor's documents from the command line, with the same
+// batch reader and plug-in host as the window.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <span>
 #include <string>
@@ -10,6 +12,9 @@
 
 #include "editor/batch_reader.h"
 #include "editor/settings.h"
+#include "plugins/plugin_host.h"
+#include "support/profile_file.h"
+#include "support/program_folder.h"
 #include "tools/document_json.h"
 
 namespace {
@@ -29,12 +34,83 @@ vantrell::Document freshDocument() {
   return document;
 }
 
-int readCommand(Arguments args) {
+// Takes "--name VALUE" out of the arguments; the rest stay in order.
+std::string takeOption(std::vector<std::string>& args, std::string_view name) {
+  std::string value;
+  for (auto it = args.begin(); it != args.end();) {
+    if (*it != name) {
+      ++it;
+      continue;
+    }
+    if (std::next(it) == args.end()) throw UsageError(std::string(name) + " needs a plug-in file name");
+    value = *std::next(it);
+    it = args.erase(it, std::next(it, 2));
+  }
+  return value;
+}
+
+// A plug-in of the program folder: named by its bare file name, or the one
+// answering the default filter when none is named.
+std::filesystem::path pluginPath(const std::string& named, vantrell::PluginKind kind) {
+  const std::filesystem::path folder = vantrell::programFolder();
+  if (!named.empty()) {
+    if (named.find('/') != std::string::npos || named == "." || named == "..")
+      throw UsageError("plug-ins are named by their file name in the program folder: " + named);
+    if (!std::filesystem::exists(folder / named)) throw std::runtime_error("no plug-in " + named + " in " + folder.string());
+    return folder / named;
+  }
+  int defaultIndex = 0;
+  const auto search = vantrell::searchPlugins(folder, kind, defaultIndex);
+  if (defaultIndex == 0)
+    throw std::runtime_error(std::string("no ") + (kind == vantrell::PluginKind::Import ? "import" : "export") +
+                             " plug-in answers \"" + vantrell::kDefaultFilter + "\"; name one");
+  return folder / search.files[static_cast<std::size_t>(defaultIndex - 1)];
+}
+
+int readCommand(Arguments raw) {
+  std::vector<std::string> args(raw.begin(), raw.end());
+  const std::string with = takeOption(args, "--with");
   if (args.empty()) throw UsageError("read needs at least one batch file");
   vantrell::Document document = freshDocument();
-  vantrell::BatchReader reader(document);
-  for (const char* file : args) reader.readFile(file);
+  if (!with.empty()) {
+    if (args.size() != 1) throw UsageError("read --with takes one file");
+    vantrell::replaceWithLoaded(document, vantrell::loadWithPlugin(pluginPath(with, vantrell::PluginKind::Import), args[0]));
+  } else {
+    vantrell::BatchReader reader(document);
+    for (const auto& file : args) reader.readFile(file);
+  }
   std::cout << vantrell::documentToJson(document).dump(2) << '\n';
+  return 0;
+}
+
+int formatsCommand(Arguments args) {
+  if (!args.empty()) throw UsageError("formats takes no arguments");
+  const std::filesystem::path folder = vantrell::programFolder();
+  for (const auto kind : {vantrell::PluginKind::Import, vantrell::PluginKind::Export}) {
+    int ignored = 0;
+    const auto search = vantrell::searchPlugins(folder, kind, ignored);
+    std::string_view filters = search.filter;
+    for (const auto& file : search.files) {
+      // Each plug-in owns one "description|pattern" pair of the filter.
+      const auto first = filters.find('|');
+      const auto second = filters.find('|', first == std::string_view::npos ? first : first + 1);
+      std::cout << (kind == vantrell::PluginKind::Import ? "import  " : "export  ") << file << "  "
+                << filters.substr(0, second) << '\n';
+      filters = second == std::string_view::npos ? std::string_view() : filters.substr(second + 1);
+    }
+  }
+  return 0;
+}
+
+int convertCommand(Arguments raw) {
+  std::vector<std::string> args(raw.begin(), raw.end());
+  const std::string from = takeOption(args, "--from");
+  const std::string to = takeOption(args, "--to");
+  if (args.size() != 2) throw UsageError("convert needs IN and OUT");
+  vantrell::Document document = freshDocument();
+  vantrell::replaceWithLoaded(document, vantrell::loadWithPlugin(pluginPath(from, vantrell::PluginKind::Import), args[0]));
+  const std::int32_t increment = vantrell::parseProfileInteger(document.header().increment).value_or(1);
+  vantrell::saveWithPlugin(pluginPath(to, vantrell::PluginKind::Export), args[1], document, increment);
   return 0;
 }
 
@@ -45,7 +121,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"read", "read FILE.cmd...      print the document the batch files make, as JSON", readCommand},
+    {"read", "read FILE.cmd...                 print the document the batch files make, as JSON", readCommand},
+    {"read", "read --with im_x.dll FILE        the same, read through an import plug-in", readCommand},
+    {"formats", "formats                          list the plug-ins of the program folder and their filters",
+     formatsCommand},
+    {"convert", "convert IN OUT [--from im_x.dll] [--to ex_y.dll]\n"
+                "                                   read IN through an import plug-in, write OUT through an export one\n"
+                "                                   (default: the plug-ins answering \"Windows Command (*.cmd)|*.cmd\")",
+     convertCommand},
 };
 
 void printUsage(std::FILE* to) {
@@ -68,6 +151,7 @@ int main(int argc, char* argv[]) {
   }
   for (const auto& command : kCommands) {
     if (command.name != name) continue;
+    // The first entry of a name runs it; later ones only add usage lines.
     try {
       return command.run(all.subspan(2));
     } catch (const UsageError& error) {

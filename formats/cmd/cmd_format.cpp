@@ -78,11 +78,13 @@ std::string driveDetection(std::string_view programPath) {
   if (close == std::string_view::npos || close == 1) return {};
   const std::string_view variable = programPath.substr(1, close - 1);
   const std::string_view rest = programPath.substr(close + 1);
-  if (rest.empty() || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), lower(variable)) !=
+  if (rest.find_first_not_of("\\") == std::string_view::npos || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), lower(variable)) !=
                           std::end(kSystemVariables))
     return {};
-  return "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" + quoteForReg(rest) +
-         "\" SET " + std::string(variable) + "=%%D:\r\n";
+  std::string path;
+  for (char c : rest) path += c == '%' ? std::string("%%") : std::string(1, c);
+  return "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" + path + "\" SET " +
+         std::string(variable) + "=%%D:\r\n";
 }
 
 struct Entry {

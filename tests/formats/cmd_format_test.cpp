@@ -94,7 +94,7 @@ TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
             "@ECHO OFF\r\n"
             "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
             "SET INCREMENT=5\r\n"
-            "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\\\" SET cdrom=%%D:\r\n"
+            "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\" SET cdrom=%%D:\r\n"
             "SET PP=%cdrom%\\Install\\\r\n"
             "REG ADD %KEY% /V TITLE /D \"Installing \\\"My\\\" 100%% apps\" /f\r\n"
             "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"

@@ -80,3 +80,37 @@ TEST(VantrellTool, ErrorsGoToStandardErrorWithAFailingStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VantrellTool, FormatsListsTheShippedPlugins) {
+  TempDir dir;
+  const ToolRun run = runTool(dir, "formats");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("import  im_cmd.dll  Windows Command (*.cmd)|*.cmd\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("export  ex_cmd.dll  Windows Command (*.cmd)|*.cmd\n"), std::string::npos) << run.out;
+}
+
+TEST(VantrellTool, ConvertRoundTripsThroughTheShippedPlugins) {
+  TempDir dir;
+  writeFile(dir / "in.cmd",
+            "cmdow @ /HID\r\nSET PP=%cdrom%\\Apps\\\r\nREG ADD %KEY% /V TITLE /D \"Office\" /f\r\n"
+            "REG ADD %KEY%\\010 /VE /D \"Word\" /f\r\nREG ADD %KEY%\\010 /V 1 /D \"%PP%word.exe /q\" /f\r\n"
+            "REG ADD %KEY%\\010 /V 2 /D \"reg.exe import x.reg\" /f\r\n");
+  const std::string in = (dir / "in.cmd").string();
+  const std::string out = (dir / "out.cmd").string();
+  ASSERT_EQ(runTool(dir, "convert " + in + " " + out).status, 0);
+  const ToolRun original = runTool(dir, "read --with im_cmd.dll " + in);
+  const ToolRun converted = runTool(dir, "read --with im_cmd.dll " + out);
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(converted.out), nlohmann::ordered_json::parse(original.out));
+  EXPECT_EQ(nlohmann::ordered_json::parse(converted.out)["increment"], "10");
+  EXPECT_EQ(nlohmann::ordered_json::parse(converted.out)["rows"].size(), 2u);
+
+  ASSERT_EQ(runTool(dir, "convert " + in + " " + out + " --from im_cmd.dll --to ex_cmd.dll").status, 0);
+  EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --from im_none.dll").status, 1);
+  EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --to ../ex_cmd.dll").status, 2);
+  EXPECT_EQ(runTool(dir, "convert " + in).status, 2);
+}
+
+}  // namespace
