@@ -28,8 +28,15 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
 bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == lower(prefix);
+  return s.size() >= prefix.size() && equalsIgnoringCase(s.substr(0, prefix.size()), prefix);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -60,10 +67,6 @@ std::size_t defaultProgramLength(std::string_view command) {
 }
 
 namespace {
-
-std::string commandOf(const sdk::Row& row) {
-  return row.parameters.empty() ? row.programFile : row.programFile + " " + row.parameters;
-}
 
 std::string entryName(int number) {
   std::string name = std::to_string(number);
@@ -150,9 +153,12 @@ std::string unquoteFromReg(std::string_view quoted) {
 std::string write(const sdk::Document& document) {
   requireOneLine(document.title, "The title");
   requireOneLine(document.programPath, "The program path");
+  std::size_t size = 512 + document.title.size() + document.programPath.size();
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::Row& row = document.rows[i];
-    requireOneLine(row.description + row.programFile + row.parameters, "Command " + std::to_string(i + 1));
+    for (const std::string* text : {&row.description, &row.programFile, &row.parameters})
+      requireOneLine(*text, "Command " + std::to_string(i + 1));
+    size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
   const std::vector<Entry> entries = entriesOf(document.rows);
@@ -166,21 +172,27 @@ std::string write(const sdk::Document& document) {
                                " commands; one entry can hold at most " + std::to_string(kValueNames.size()) + ".");
 
   std::string out;
+  out.reserve(size);
   if (document.cmdow) out += "cmdow @ /HID\r\n";
   out += "@ECHO OFF\r\n";
-  out += "SET KEY=" + std::string(kRunOnceExKey) + "\r\n";
-  out += std::string(kIncrementSetting) + std::to_string(document.increment) + "\r\n";
+  out.append("SET KEY=").append(kRunOnceExKey).append("\r\n");
+  out.append(kIncrementSetting).append(std::to_string(document.increment)).append("\r\n");
   out += driveDetection(document.programPath);
-  out += "SET PP=" + document.programPath + "\r\n";
-  out += "REG ADD %KEY% /V TITLE /D \"" + quoteForReg(document.title) + "\" /f\r\n";
+  out.append("SET PP=").append(document.programPath).append("\r\n");
+  out.append("REG ADD %KEY% /V TITLE /D \"").append(quoteForReg(document.title)).append("\" /f\r\n");
+  std::string command;
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    const std::string key = "REG ADD %KEY%\\" + entryName(static_cast<int>(e + 1) * document.increment);
-    if (entries[e].description) out += key + " /VE /D \"" + quoteForReg(*entries[e].description) + "\" /f\r\n";
+    const std::string name = entryName(static_cast<int>(e + 1) * document.increment);
+    if (entries[e].description)
+      out.append("REG ADD %KEY%\\").append(name).append(" /VE /D \"").append(quoteForReg(*entries[e].description)).append("\" /f\r\n");
     for (std::size_t v = 0; v < entries[e].commands.size(); ++v) {
       const sdk::Row& row = *entries[e].commands[v];
-      if (defaultProgramLength(commandOf(row)) != row.programFile.size())
-        out += std::string(kProgramLengthRemark) + std::to_string(row.programFile.size()) + "\r\n";
-      out += key + " /V " + kValueNames[v] + " /D \"" + commandOf(row) + "\" /f\r\n";
+      command.assign(row.programFile);
+      if (!row.parameters.empty()) command.append(" ").append(row.parameters);
+      if (defaultProgramLength(command) != row.programFile.size())
+        out.append(kProgramLengthRemark).append(std::to_string(row.programFile.size())).append("\r\n");
+      out.append("REG ADD %KEY%\\").append(name).append(" /V ").append(1, kValueNames[v]).append(" /D \"");
+      out.append(command).append("\" /f\r\n");
     }
   }
   return out;
@@ -233,9 +245,8 @@ struct RegAdd {
 // the last quote of the line, when only switches follow it). Taking the last
 // quote keeps commands whole whatever quotes or backslashes they hold.
 std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view line) {
-  const std::string lowered = lower(line);
-  for (std::size_t at = lowered.find("/d"); at != std::string::npos; at = lowered.find("/d", at + 1)) {
-    if (at == 0 || !isBlank(line[at - 1])) continue;
+  for (std::size_t at = line.find('/'); at != std::string_view::npos; at = line.find('/', at + 1)) {
+    if (at == 0 || !isBlank(line[at - 1]) || at + 1 >= line.size() || lowerAscii(line[at + 1]) != 'd') continue;
     std::size_t open = at + 2;
     if (open >= line.size() || !isBlank(line[open])) continue;
     while (open < line.size() && isBlank(line[open])) ++open;
@@ -250,6 +261,7 @@ std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view l
 }
 
 std::optional<RegAdd> parseRegAdd(std::string_view line) {
+  if (!startsWithIgnoringCase(line, "reg")) return std::nullopt;
   // The quoted data is cut out first, so that what it holds cannot look like switches.
   std::string rest(line);
   RegAdd reg;
@@ -258,20 +270,20 @@ std::optional<RegAdd> parseRegAdd(std::string_view line) {
     rest = std::string(line.substr(0, span->first - 1)) + "\"\"" + std::string(line.substr(span->second + 1));
   }
   const auto args = tokens(rest);
-  if (args.size() < 3 || lower(args[0]) != "reg" || lower(args[1]) != "add") return std::nullopt;
+  if (args.size() < 3 || !equalsIgnoringCase(args[0], "reg") || !equalsIgnoringCase(args[1], "add")) return std::nullopt;
   reg.key = std::string(withoutQuotes(args[2]));
   for (std::size_t i = 3; i < args.size(); ++i) {
-    const std::string option = lower(args[i]);
+    const std::string_view option = args[i];
     const bool hasNext = i + 1 < args.size();
-    if (option == "/ve") {
+    if (equalsIgnoringCase(option, "/ve")) {
       reg.defaultValue = true;
-    } else if (option == "/v" && hasNext) {
+    } else if (equalsIgnoringCase(option, "/v") && hasNext) {
       reg.valueName = std::string(withoutQuotes(args[i + 1]));
       ++i;
-    } else if (option == "/d" && hasNext) {
+    } else if (equalsIgnoringCase(option, "/d") && hasNext) {
       if (!reg.data) reg.data = std::string(withoutQuotes(args[i + 1]));
       ++i;
-    } else if ((option == "/t" || option == "/s") && hasNext) {
+    } else if ((equalsIgnoringCase(option, "/t") || equalsIgnoringCase(option, "/s")) && hasNext) {
       ++i;
     }
   }
@@ -284,7 +296,7 @@ class Reader {
     // Only leading blanks go: cmd keeps trailing ones in a SET value.
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '@') text.remove_prefix(1);
-    if (lower(trim(text)) == "cmdow @ /hid") {
+    if (equalsIgnoringCase(trim(text), "cmdow @ /hid")) {
       document_.cmdow = true;
     } else if (startsWithIgnoringCase(text, "SET PP=")) {
       document_.programPath = std::string(text.substr(7));
@@ -318,7 +330,7 @@ class Reader {
     const auto tail = runOnceExTail(reg.key);
     if (!tail || !reg.data) return;
     if (tail->empty()) {
-      if (reg.valueName && lower(*reg.valueName) == "title") document_.title = unquoteFromReg(*reg.data);
+      if (reg.valueName && equalsIgnoringCase(*reg.valueName, "title")) document_.title = unquoteFromReg(*reg.data);
       return;
     }
     if (tail->front() != '\\' || tail->size() < 2) return;
