@@ -9,24 +9,19 @@
 namespace vantrell {
 namespace {
 
-// Holds one text variable passed to a plug-in and releases it at scope end.
-struct TextVariable {
-  VtText value = nullptr;
-  TextVariable() = default;
-  explicit TextVariable(VtText v) : value(v) {}
-  ~TextVariable() { vt_text_release(&value); }
-  TextVariable(const TextVariable&) = delete;
-  TextVariable& operator=(const TextVariable&) = delete;
+// Holds one variable passed to a plug-in and drops its reference at scope end.
+template <typename Block, void (*Release)(Block*)>
+struct Held {
+  Block value = nullptr;
+  Held() = default;
+  explicit Held(Block v) : value(v) {}
+  ~Held() { Release(&value); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 };
 
-struct RowsVariable {
-  TKolommen value = nullptr;
-  RowsVariable() = default;
-  explicit RowsVariable(TKolommen v) : value(v) {}
-  ~RowsVariable() { vt_rows_release(&value); }
-  RowsVariable(const RowsVariable&) = delete;
-  RowsVariable& operator=(const RowsVariable&) = delete;
-};
+using TextVariable = Held<VtText, vt_text_release>;
+using RowsVariable = Held<TKolommen, vt_rows_release>;
 
 std::string answerOf(const PluginLibrary& library) {
   const auto registreer = library.require<VtRegistreerFn>("Registreer");

@@ -211,18 +211,27 @@ TEST(ProfileFileFailure, InterruptedReplaceLeavesOldFileIntact) {
   expectNoLeftovers(dir);
 }
 
-// Runs fn in a child process limited to `bytes` per written file, as a full disk would.
-int runWithFileSizeLimit(rlim_t bytes, const std::function<int()>& fn) {
+// Runs fn in a child process prepared by setup; returns its exit status.
+int runInChild(const std::function<void()>& setup, const std::function<int()>& fn) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{bytes, bytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    setup();
     ::_exit(fn());
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Runs fn limited to `bytes` per written file, as a full disk would.
+int runWithFileSizeLimit(rlim_t bytes, const std::function<int()>& fn) {
+  return runInChild(
+      [bytes] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      fn);
 }
 
 TEST(ProfileFileFailure, FullDiskLeavesOldFileIntact) {
@@ -244,14 +253,11 @@ TEST(ProfileFileFailure, FullDiskLeavesOldFileIntact) {
 // Runs fn as an ordinary user: the superuser may write into read-only folders.
 int runUnprivileged(const std::function<int()>& fn) {
   if (::geteuid() != 0) return fn();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(101);
-    ::_exit(fn());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  return runInChild(
+      [] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(101);
+      },
+      fn);
 }
 
 TEST(ProfileFileFailure, ReadOnlyFolderRaisesErrorAndLosesNothing) {
