@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "support/file_filter.h"
+
 namespace vantrell {
 
 bool SystemDesktop::confirm(QWidget* owner, const QString& question) {
@@ -32,20 +34,6 @@ void SystemDesktop::open(const std::filesystem::path& file) {
 
 namespace vantrell {
 namespace {
-
-// "Description|pattern|..." pairs as Qt name filters: Qt reads the patterns
-// from the last parenthesised group, so one is added where the description
-// does not already end with it.
-QStringList nameFilters(const QString& filter) {
-  const QStringList parts = filter.split('|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
-    const QString& description = parts[i];
-    filters << (description.endsWith("(" + patterns + ")") ? description : description + " (" + patterns + ")");
-  }
-  return filters;
-}
 
 std::optional<FileChoice> runDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(owner, request.title);

@@ -1,0 +1,86 @@
+// The main window's file commands: Save and Open through the format
+// plug-ins, and the recent-files menu.
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+#include "editor/header_frame.h"
+#include "editor/main_window.h"
+#include "plugins/plugin_host.h"
+#include "support/desktop.h"
+#include "support/profile_file.h"
+#include "support/qt_text.h"
+
+namespace vantrell {
+namespace {
+
+// Keeps the window painted while plug-ins are searched; user input waits, so
+// no second command can start in the middle of this one.
+void pumpEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+SaveResult TfrmMain::save() {
+  SaveResult result = SaveResult::Failed;
+  run([&] { saveOrThrow(result); });
+  return result;
+}
+
+void TfrmMain::saveOrThrow(SaveResult& result) {
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, defaultFilterIndex_, pumpEvents);
+  const auto choice =
+      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
+  if (!choice) {
+    result = SaveResult::Cancelled;
+    return;
+  }
+  saveFileName_ = QString::fromStdString(choice->path.string());
+  const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
+  // The increment as a number: what its text says, or its lower bound 1.
+  const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);
+  saveWithPlugin(plugin, choice->path.string(), document_, increment);
+  document_.setUnsavedChanges(false);
+  result = SaveResult::Saved;
+}
+
+void TfrmMain::open1Click() {
+  if (!settleUnsavedChanges()) return;
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, defaultFilterIndex_, pumpEvents);
+  const auto choice = env_.desktop.chooseFileToOpen(
+      this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});
+  if (!choice) return;
+  openFileName_ = QString::fromStdString(choice->path.string());
+  openWith(pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Import), choice->path.string());
+}
+
+void TfrmMain::openRecent(const RecentFile& entry) {
+  if (!settleUnsavedChanges()) return;
+  const std::filesystem::path plugin = env_.programFolder / entry.importPlugin;
+  if (!std::filesystem::exists(plugin))
+    throw std::runtime_error("The import plug-in " + entry.importPlugin + " that opened " + entry.path +
+                             " is no longer in the program folder.");
+  openWith(plugin, entry.path);
+}
+
+void TfrmMain::openWith(const std::filesystem::path& plugin, const std::string& fileName) {
+  replaceWithLoaded(document_, loadWithPlugin(plugin, fileName));
+  frameVantrell1_->showHeader(document_.header());
+  if (recentFiles_.add({fileName, plugin.filename().string()})) rebuildRecentMenu();
+  document_.setUnsavedChanges(false);
+}
+
+void TfrmMain::rebuildRecentMenu() {
+  for (QAction* action : recentActions_) delete action;
+  recentActions_.clear();
+  int number = 0;
+  for (const RecentFile& entry : recentFiles_.entries()) {
+    auto* action = new QAction(QString("&%1 %2").arg(++number).arg(toQt(entry.path)), File1_);
+    action->setObjectName(QString("MRUItem%1").arg(number));
+    File1_->insertAction(N4_, action);
+    connect(action, &QAction::triggered, this, [this, entry] { run([this, entry] { openRecent(entry); }); });
+    recentActions_.push_back(action);
+  }
+  N4_->setVisible(!recentActions_.empty());
+}
+
+}  // namespace vantrell

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace vantrell {
+
+// "Description|pattern|..." pairs as Qt name filters, one per pair and in the
+// same order: Qt reads the patterns from the last parenthesised group, so one
+// is added where the description does not already end with it. Patterns
+// separated by ";" become blank-separated. A trailing lone description is dropped.
+QStringList nameFilters(const QString& filter);
+
+}  // namespace vantrell
