@@ -202,8 +202,8 @@ namespace {
 
 // The arguments of a REG ADD line: tokens split at blanks outside quotes,
 // each kept as written.
-std::vector<std::string_view> tokens(std::string_view s) {
-  std::vector<std::string_view> out;
+void tokensInto(std::string_view s, std::vector<std::string_view>& out) {
+  out.clear();
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && isBlank(s[i])) ++i;
@@ -216,7 +216,19 @@ std::vector<std::string_view> tokens(std::string_view s) {
     }
     out.push_back(s.substr(start, i - start));
   }
-  return out;
+}
+
+// True when the text holds only switches ("/f", "/t REG_SZ" would not count).
+bool onlySwitches(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (isBlank(s[i])) {
+      ++i;
+      continue;
+    }
+    if (s[i] != '/') return false;
+    while (i < s.size() && !isBlank(s[i])) ++i;
+  }
+  return true;
 }
 
 std::string_view withoutQuotes(std::string_view token) {
@@ -234,11 +246,12 @@ std::optional<std::string_view> runOnceExTail(std::string_view key) {
   return std::nullopt;
 }
 
+// Views into the line, or into the parser's buffer, valid until the next line.
 struct RegAdd {
-  std::string key;
-  std::optional<std::string> valueName;  // /V
-  bool defaultValue = false;             // /VE
-  std::optional<std::string> data;       // /D, inside its quotes
+  std::string_view key;
+  std::optional<std::string_view> valueName;  // /V
+  bool defaultValue = false;                  // /VE
+  std::optional<std::string_view> data;       // /D, inside its quotes
 };
 
 // Where the quoted data of "/D" starts (after its opening quote) and ends (at
@@ -253,36 +266,36 @@ std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view l
     if (open >= line.size() || line[open] != '"') return std::nullopt;
     const std::size_t close = line.rfind('"');
     if (close <= open) return std::nullopt;
-    for (std::string_view rest : tokens(line.substr(close + 1)))
-      if (rest.front() != '/') return std::nullopt;
+    if (!onlySwitches(line.substr(close + 1))) return std::nullopt;
     return std::pair{open + 1, close};
   }
   return std::nullopt;
 }
 
-std::optional<RegAdd> parseRegAdd(std::string_view line) {
+// Parses a REG ADD line; rest and args are buffers reused from line to line.
+std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std::vector<std::string_view>& args) {
   if (!startsWithIgnoringCase(line, "reg")) return std::nullopt;
   // The quoted data is cut out first, so that what it holds cannot look like switches.
-  std::string rest(line);
   RegAdd reg;
+  std::string_view scanned = line;
   if (const auto span = quotedData(line)) {
-    reg.data = std::string(line.substr(span->first, span->second - span->first));
-    rest = std::string(line.substr(0, span->first - 1)) + "\"\"" + std::string(line.substr(span->second + 1));
+    reg.data = line.substr(span->first, span->second - span->first);
+    rest.assign(line.substr(0, span->first - 1)).append("\"\"").append(line.substr(span->second + 1));
+    scanned = rest;
   }
-  const auto args = tokens(rest);
+  tokensInto(scanned, args);
   if (args.size() < 3 || !equalsIgnoringCase(args[0], "reg") || !equalsIgnoringCase(args[1], "add")) return std::nullopt;
-  reg.key = std::string(withoutQuotes(args[2]));
+  reg.key = withoutQuotes(args[2]);
   for (std::size_t i = 3; i < args.size(); ++i) {
     const std::string_view option = args[i];
     const bool hasNext = i + 1 < args.size();
     if (equalsIgnoringCase(option, "/ve")) {
       reg.defaultValue = true;
     } else if (equalsIgnoringCase(option, "/v") && hasNext) {
-      reg.valueName = std::string(withoutQuotes(args[i + 1]));
-      ++i;
+      reg.valueName = withoutQuotes(args[++i]);
     } else if (equalsIgnoringCase(option, "/d") && hasNext) {
-      if (!reg.data) reg.data = std::string(withoutQuotes(args[i + 1]));
-      ++i;
+      const std::string_view value = withoutQuotes(args[++i]);
+      if (!reg.data) reg.data = value;
     } else if ((equalsIgnoringCase(option, "/t") || equalsIgnoringCase(option, "/s")) && hasNext) {
       ++i;
     }
@@ -308,7 +321,7 @@ class Reader {
       int length = 0;
       if (number(text.substr(kProgramLengthRemark.size()), length)) programLength_ = length;
       return;
-    } else if (auto reg = parseRegAdd(text)) {
+    } else if (auto reg = parseRegAdd(text, rest_, args_)) {
       regAdd(*reg);
     }
     programLength_.reset();
@@ -334,8 +347,8 @@ class Reader {
       return;
     }
     if (tail->front() != '\\' || tail->size() < 2) return;
-    const std::string entry(tail->substr(1));
-    if (!firstEntry_) firstEntry_ = entry;
+    const std::string_view entry = tail->substr(1);
+    if (!firstEntry_) firstEntry_ = std::string(entry);
     if (reg.defaultValue) {
       document_.rows.push_back(sdk::Row{unquoteFromReg(*reg.data), {}, {}});
       startRow(entry);
@@ -349,8 +362,8 @@ class Reader {
     }
   }
 
-  void startRow(const std::string& entry) {
-    currentEntry_ = entry;
+  void startRow(std::string_view entry) {
+    currentEntry_.assign(entry);
     rowFilled_ = false;
   }
 
@@ -370,6 +383,8 @@ class Reader {
   bool rowFilled_ = false;
   std::optional<std::string> firstEntry_;
   std::optional<int> programLength_;
+  std::string rest_;
+  std::vector<std::string_view> args_;
 };
 
 }  // namespace
