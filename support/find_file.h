@@ -25,7 +25,6 @@ class TFileType {
   constexpr void include(TFileAttr m) { bits_ |= bit(m); }
   constexpr bool empty() const { return bits_ == 0; }
   constexpr bool intersects(TFileType other) const { return (bits_ & other.bits_) != 0; }
-  constexpr std::uint8_t bits() const { return bits_; }
   constexpr bool operator==(const TFileType&) const = default;
 
  private:

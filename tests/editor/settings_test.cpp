@@ -71,6 +71,7 @@ TEST(Settings, CloseWritesEveryKeyInOrder) {
   const Startup back = settingsIn(dir).readStartup();
   EXPECT_EQ(back.header, (Header{" Spaced ", "%SystemDrive%\\", "05", true}));
   EXPECT_EQ(back.language, "Deutsch");
+  EXPECT_EQ(settingsIn(dir).readLanguage(), "Deutsch");
 }
 
 TEST(Settings, NewDocumentAndRestoreReadTheirOwnKeys) {
