@@ -23,11 +23,18 @@ struct Held {
 using TextVariable = Held<VtText, vt_text_release>;
 using RowsVariable = Held<TKolommen, vt_rows_release>;
 
+// The plug-in's filter pair; anything but one "description|pattern" pair
+// would shift every later plug-in's place in the dialog, so it is refused.
 std::string answerOf(const PluginLibrary& library) {
   const auto registreer = library.require<VtRegistreerFn>("Registreer");
   TextVariable answer;
   registreer(&answer.value);
-  return sdk::toString(answer.value);
+  std::string filter = sdk::toString(answer.value);
+  const auto bar = filter.find('|');
+  if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() || filter.find('|', bar + 1) != std::string::npos)
+    throw std::runtime_error("The plug-in " + library.fileName() + " answers the filter \"" + filter +
+                             "\"; a plug-in must answer one \"description|pattern\" pair.");
+  return filter;
 }
 
 // A plug-in that reports a failure through LastError has its message raised.

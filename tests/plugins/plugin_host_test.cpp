@@ -63,6 +63,18 @@ TEST(PluginSearch, AFileThatIsNoLibraryCannotBeLoaded) {
   }
 }
 
+TEST(PluginSearch, AnswerOfMoreThanOnePairIsRefused) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_twopairs.dll"});
+  int defaultIndex = 0;
+  try {
+    searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("im_twopairs.dll"), std::string::npos) << e.what();
+  }
+}
+
 TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_default.dll"});
