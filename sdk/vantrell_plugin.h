@@ -91,6 +91,9 @@ static inline int32_t vt_text_length(VtText text) { return text ? vt_header_of(t
 /* The bytes of a text, never a null pointer. */
 static inline const char* vt_text_data(VtText text) { return text ? text : ""; }
 
+/* A new text with the same bytes; the copy has a reference count of its own. */
+static inline VtText vt_text_copy(VtText text) { return vt_text_new(vt_text_data(text), vt_text_length(text)); }
+
 static inline void vt_text_addref(VtText text) {
   if (text && vt_header_of(text)->refCount > 0) ++vt_header_of(text)->refCount;
 }
@@ -138,6 +141,22 @@ static inline void vt_rows_release(TKolommen* rows) {
   for (i = 0; i < vt_header_of(r)->length; ++i)
     for (c = 0; c < 3; ++c) vt_text_release(&r[i][c]);
   free(vt_header_of(r));
+}
+
+/* A new array with copies of every text; 0 when memory runs out. */
+static inline TKolommen vt_rows_copy(TKolommen rows) {
+  int32_t count = vt_rows_count(rows), i, c;
+  TKolommen copy = vt_rows_new(count);
+  if (!copy) return 0;
+  for (i = 0; i < count; ++i)
+    for (c = 0; c < 3; ++c) {
+      copy[i][c] = vt_text_copy(rows[i][c]);
+      if (rows[i][c] && !copy[i][c]) {
+        vt_rows_release(&copy);
+        return 0;
+      }
+    }
+  return copy;
 }
 
 /* Grows or shrinks an array held by one reference; new rows are empty.

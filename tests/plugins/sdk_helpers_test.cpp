@@ -1,0 +1,66 @@
+// The SDK's block helpers: layout, reference counts, copies and resizing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "sdk/vantrell_plugin.hpp"
+
+namespace {
+
+TEST(SdkHelpers, TextBlocksHaveTheContractLayout) {
+  VtText text = vt_text_new("abc", 3);
+  ASSERT_NE(text, nullptr);
+  std::int32_t refCount = 0;
+  std::int32_t length = 0;
+  std::memcpy(&refCount, text - 8, 4);
+  std::memcpy(&length, text - 4, 4);
+  EXPECT_EQ(refCount, 1);
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(text[3], '\0');
+  EXPECT_EQ(vt_text_new("x", 0), nullptr);
+  EXPECT_STREQ(vt_text_data(nullptr), "");
+  vt_text_release(&text);
+  EXPECT_EQ(text, nullptr);
+}
+
+TEST(SdkHelpers, ReferencesAndCopies) {
+  VtText text = vt_text_from_cstr("shared");
+  VtText second = text;
+  vt_text_addref(second);
+  VtText copy = vt_text_copy(text);
+  vt_text_release(&text);
+  EXPECT_EQ(vantrell::sdk::toString(second), "shared");
+  vt_text_release(&second);
+  EXPECT_EQ(vantrell::sdk::toString(copy), "shared");
+  vt_text_release(&copy);
+
+  char constant[16] = {};
+  const std::int32_t header[2] = {-1, 2};
+  std::memcpy(constant, header, 8);
+  std::memcpy(constant + 8, "ok", 3);
+  VtText fixed = constant + 8;
+  vt_text_addref(fixed);
+  vt_text_release(&fixed);  // a constant is never released
+  std::int32_t refCount = 0;
+  std::memcpy(&refCount, constant, 4);
+  EXPECT_EQ(refCount, -1);
+}
+
+TEST(SdkHelpers, RowArraysCopyResizeAndReleaseTheirTexts) {
+  TKolommen rows = vantrell::sdk::makeRows({{"d1", "p1", ""}, {"*", "p2", "a2"}});
+  ASSERT_EQ(vt_rows_count(rows), 2);
+  EXPECT_EQ(rows[0][VT_PARAMETERS], nullptr);
+  TKolommen copy = vt_rows_copy(rows);
+  ASSERT_TRUE(vt_rows_resize(&rows, 3));
+  EXPECT_EQ(vt_rows_count(rows), 3);
+  EXPECT_EQ(rows[2][VT_DESCRIPTION], nullptr);
+  ASSERT_TRUE(vt_rows_resize(&rows, 1));
+  EXPECT_EQ(vantrell::sdk::toRows(rows), (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}}));
+  vt_rows_release(&rows);
+  EXPECT_EQ(vantrell::sdk::toRows(copy),
+            (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}, {"*", "p2", "a2"}}));
+  ASSERT_TRUE(vt_rows_resize(&copy, 0));
+  EXPECT_EQ(copy, nullptr);
+}
+
+}  // namespace
