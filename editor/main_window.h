@@ -77,7 +77,7 @@ class TfrmMain : public QMainWindow {
   void updatedatabase1Click();
   void about1Click();
   SaveResult save();
-  void saveOrThrow(SaveResult& result);
+  SaveResult saveOrThrow();
   void open1Click();
   void openRecent(const RecentFile& entry);
   // Loads through the plug-in, then replaces the list and header; on any

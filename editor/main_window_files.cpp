@@ -22,25 +22,22 @@ void pumpEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInput
 
 SaveResult TfrmMain::save() {
   SaveResult result = SaveResult::Failed;
-  run([&] { saveOrThrow(result); });
+  run([&] { result = saveOrThrow(); });
   return result;
 }
 
-void TfrmMain::saveOrThrow(SaveResult& result) {
+SaveResult TfrmMain::saveOrThrow() {
   const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, defaultFilterIndex_, pumpEvents);
   const auto choice =
       env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
-  if (!choice) {
-    result = SaveResult::Cancelled;
-    return;
-  }
+  if (!choice) return SaveResult::Cancelled;
   saveFileName_ = QString::fromStdString(choice->path.string());
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
   // The increment as a number: what its text says, or its lower bound 1.
   const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);
   saveWithPlugin(plugin, choice->path.string(), document_, increment);
   document_.setUnsavedChanges(false);
-  result = SaveResult::Saved;
+  return SaveResult::Saved;
 }
 
 void TfrmMain::open1Click() {
