@@ -66,7 +66,7 @@ void BatchReader::readLine(std::string_view text) {
   text = dropFirst(text, kEntryHeadLength);
   if (text.starts_with(kDescriptionPrefix)) {
     text = dropFirst(dropLast(text, kLineTailLength), kDescriptionPrefix.size());
-    document_.append(CommandRow{std::string(text), {}, {}});
+    document_.append(text, {}, {});
     currentRow_ = document_.rowCount() - 1;
     currentRowFilled_ = false;
   }
@@ -79,23 +79,16 @@ void BatchReader::readValueLine(std::string_view text) {
   // A value named other than 1 is a further command of the entry, and so is a
   // first value that arrives before any row exists.
   if (!text.starts_with('1') || !currentRow_) {
-    document_.append(CommandRow{kNoDescription, {}, {}});
+    document_.append(kNoDescription, {}, {});
     currentRow_ = document_.rowCount() - 1;
     currentRowFilled_ = false;
   }
   if (currentRowFilled_) return;
 
   splitStringInto(dropFirst(text, kValueHeadLength), " ", pieces_);
-  std::string programFile;
-  std::string parameters;
-  if (!pieces_.empty()) {
-    programFile = pieces_.front();
-    for (std::size_t i = 1; i < pieces_.size(); ++i) {
-      parameters.append(pieces_[i]);
-      parameters.push_back(' ');
-    }
-  }
-  document_.setCommand(*currentRow_, std::move(programFile), std::move(parameters));
+  parameters_.clear();
+  for (std::size_t i = 1; i < pieces_.size(); ++i) parameters_.append(pieces_[i]).push_back(' ');
+  document_.setCommand(*currentRow_, pieces_.empty() ? std::string_view() : pieces_.front(), parameters_);
   currentRowFilled_ = true;
 }
 

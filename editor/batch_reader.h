@@ -44,6 +44,7 @@ class BatchReader {
   std::string pending_;
   bool skipLineFeed_ = false;
   std::vector<std::string_view> pieces_;
+  std::string parameters_;
 };
 
 // Reads every batch-file argument in order. Stops at the first file that

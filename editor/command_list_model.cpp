@@ -19,7 +19,7 @@ int CommandListModel::columnCount(const QModelIndex& parent) const { return pare
 
 QVariant CommandListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-  const CommandRow& row = document_.row(static_cast<std::size_t>(index.row()));
+  const RowView row = document_.row(static_cast<std::size_t>(index.row()));
   switch (index.column()) {
     case 0: return toQt(row.description);
     case 1: return toQt(row.programFile);

@@ -1,9 +1,38 @@
 #include "editor/document.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace vantrell {
+
+Document::StoredRow::StoredRow(std::string_view description, std::string_view programFile,
+                               std::string_view parameters) {
+  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description.size()),
+                                    static_cast<std::uint32_t>(programFile.size()),
+                                    static_cast<std::uint32_t>(parameters.size())};
+  block_ = std::make_unique_for_overwrite<char[]>(sizeof lengths + description.size() + programFile.size() +
+                                                  parameters.size());
+  char* at = block_.get();
+  std::memcpy(at, lengths, sizeof lengths);
+  at += sizeof lengths;
+  for (std::string_view text : {description, programFile, parameters}) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
+}
+
+RowView Document::StoredRow::view() const {
+  std::uint32_t lengths[3];
+  std::memcpy(lengths, block_.get(), sizeof lengths);
+  const char* at = block_.get() + sizeof lengths;
+  RowView row;
+  row.description = std::string_view(at, lengths[0]);
+  row.programFile = std::string_view(at + lengths[0], lengths[1]);
+  row.parameters = std::string_view(at + lengths[0] + lengths[1], lengths[2]);
+  return row;
+}
 
 void Document::userSetsTitle(std::string title) {
   header_.title = std::move(title);
@@ -32,7 +61,7 @@ void Document::checkIndex(std::size_t index) const {
 }
 
 CommandRow Document::fieldsForEdit(std::size_t index) const {
-  CommandRow fields = row(index);
+  CommandRow fields = row(index).toRow();
   if (fields.description == kNoDescription) fields.description.clear();
   return fields;
 }
@@ -40,17 +69,21 @@ CommandRow Document::fieldsForEdit(std::size_t index) const {
 std::size_t Document::add(std::optional<std::size_t> selected, CommandRow fields) {
   if (selected) checkIndex(*selected);
   const std::size_t at = selected ? *selected + 1 : rows_.size();
-  auto row = std::make_unique<CommandRow>(withDescriptionMark(std::move(fields)));
+  StoredRow row(withDescriptionMark(std::move(fields)));
   unsavedChanges_ = true;
+  insert(at, std::move(row));
+  return at;
+}
+
+void Document::insert(std::size_t at, StoredRow row) {
   if (observer_) observer_->rowsAboutToBeInserted(at, 1);
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
   if (observer_) observer_->rowsInserted();
-  return at;
 }
 
 void Document::edit(std::size_t index, CommandRow fields) {
   checkIndex(index);
-  *rows_[index] = withDescriptionMark(std::move(fields));
+  rows_[index] = StoredRow(withDescriptionMark(std::move(fields)));
   unsavedChanges_ = true;
   if (observer_) observer_->rowChanged(index);
 }
@@ -66,11 +99,9 @@ void Document::remove(std::size_t index) {
 std::size_t Document::duplicate(std::size_t index) {
   checkIndex(index);
   unsavedChanges_ = true;
-  auto copy = std::make_unique<CommandRow>(*rows_[index]);
+  const RowView original = rows_[index].view();
   const std::size_t at = rows_.size();
-  if (observer_) observer_->rowsAboutToBeInserted(at, 1);
-  rows_.push_back(std::move(copy));
-  if (observer_) observer_->rowsInserted();
+  insert(at, StoredRow(original.description, original.programFile, original.parameters));
   return at;
 }
 
@@ -93,17 +124,15 @@ std::size_t Document::moveDown(std::size_t index) {
   return swapWithNext(index, index, index + 1);
 }
 
-void Document::append(CommandRow row) {
-  const std::size_t at = rows_.size();
-  if (observer_) observer_->rowsAboutToBeInserted(at, 1);
-  rows_.push_back(std::make_unique<CommandRow>(std::move(row)));
-  if (observer_) observer_->rowsInserted();
+void Document::append(const CommandRow& row) { insert(rows_.size(), StoredRow(row)); }
+
+void Document::append(std::string_view description, std::string_view programFile, std::string_view parameters) {
+  insert(rows_.size(), StoredRow(description, programFile, parameters));
 }
 
-void Document::setCommand(std::size_t index, std::string programFile, std::string parameters) {
+void Document::setCommand(std::size_t index, std::string_view programFile, std::string_view parameters) {
   checkIndex(index);
-  rows_[index]->programFile = std::move(programFile);
-  rows_[index]->parameters = std::move(parameters);
+  rows_[index] = StoredRow(rows_[index].view().description, programFile, parameters);
   if (observer_) observer_->rowChanged(index);
 }
 

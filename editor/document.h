@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrell {
@@ -18,6 +19,18 @@ struct CommandRow {
   std::string programFile;
   std::string parameters;
   bool operator==(const CommandRow&) const = default;
+};
+
+// A row as the document holds it; the views stay valid until the row changes.
+struct RowView {
+  std::string_view description;
+  std::string_view programFile;
+  std::string_view parameters;
+  bool operator==(const RowView&) const = default;
+  bool operator==(const CommandRow& row) const {
+    return description == row.description && programFile == row.programFile && parameters == row.parameters;
+  }
+  CommandRow toRow() const { return CommandRow{std::string(description), std::string(programFile), std::string(parameters)}; }
 };
 
 struct DocumentHeader {
@@ -47,7 +60,7 @@ class RowObserver {
 class Document {
  public:
   std::size_t rowCount() const { return rows_.size(); }
-  const CommandRow& row(std::size_t index) const { return *rows_.at(index); }
+  RowView row(std::size_t index) const { return rows_.at(index).view(); }
 
   const DocumentHeader& header() const { return header_; }
   bool unsavedChanges() const { return unsavedChanges_; }
@@ -78,17 +91,30 @@ class Document {
   std::size_t moveDown(std::size_t index);
 
   // Rows that come from a file: appended as they are, no change of the document.
-  void append(CommandRow row);
-  void setCommand(std::size_t index, std::string programFile, std::string parameters);
+  void append(const CommandRow& row);
+  void append(std::string_view description, std::string_view programFile, std::string_view parameters);
+  void setCommand(std::size_t index, std::string_view programFile, std::string_view parameters);
   void clearRows();
 
  private:
+  // One heap block per row: the three lengths, then the three texts. A long
+  // list stays compact, and inserting into it moves pointers only.
+  class StoredRow {
+   public:
+    StoredRow(std::string_view description, std::string_view programFile, std::string_view parameters);
+    explicit StoredRow(const CommandRow& row) : StoredRow(row.description, row.programFile, row.parameters) {}
+    RowView view() const;
+
+   private:
+    std::unique_ptr<char[]> block_;
+  };
+
   static CommandRow withDescriptionMark(CommandRow fields);
   void checkIndex(std::size_t index) const;
+  void insert(std::size_t at, StoredRow row);
   std::size_t swapWithNext(std::size_t upper, std::size_t from, std::size_t to);
 
-  // Rows are held by pointer so inserting into a long list moves pointers only.
-  std::vector<std::unique_ptr<CommandRow>> rows_;
+  std::vector<StoredRow> rows_;
   DocumentHeader header_;
   bool unsavedChanges_ = false;
   RowObserver* observer_ = nullptr;

@@ -130,8 +130,8 @@ void saveWithPlugin(const std::filesystem::path& plugin, const std::string& file
   std::vector<sdk::Row> rows;
   rows.reserve(document.rowCount());
   for (std::size_t i = 0; i < document.rowCount(); ++i) {
-    const CommandRow& row = document.row(i);
-    rows.push_back(sdk::Row{row.description, row.programFile, row.parameters});
+    const RowView row = document.row(i);
+    rows.push_back(sdk::Row{std::string(row.description), std::string(row.programFile), std::string(row.parameters)});
   }
   const DocumentHeader& header = document.header();
   TextVariable file(sdk::makeText(fileName));

@@ -8,7 +8,7 @@ nlohmann::ordered_json documentToJson(const Document& document) {
   const DocumentHeader& header = document.header();
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < document.rowCount(); ++i) {
-    const CommandRow& row = document.row(i);
+    const RowView row = document.row(i);
     rows.push_back({{"description", toUtf8(row.description)},
                     {"programFile", toUtf8(row.programFile)},
                     {"parameters", toUtf8(row.parameters)}});

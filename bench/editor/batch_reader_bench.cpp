@@ -51,12 +51,13 @@ std::size_t countLines(const std::filesystem::path& path) {
   return lines;
 }
 
+// What the rows hold: per row a pointer, a block of three lengths and the
+// texts, and the allocator's bookkeeping for the block.
 std::size_t rowBytes(const Document& d) {
-  std::size_t bytes = d.rowCount() * (sizeof(CommandRow) + sizeof(void*) + 16);
+  std::size_t bytes = d.rowCount() * (sizeof(void*) + 12 + 16);
   for (std::size_t i = 0; i < d.rowCount(); ++i) {
-    const CommandRow& r = d.row(i);
-    for (const std::string* s : {&r.description, &r.programFile, &r.parameters})
-      if (s->capacity() > 15) bytes += s->capacity() + 1;
+    const RowView r = d.row(i);
+    bytes += r.description.size() + r.programFile.size() + r.parameters.size();
   }
   return bytes;
 }

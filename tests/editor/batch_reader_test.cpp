@@ -141,7 +141,7 @@ TEST(BatchReader, HeaderLinesOverwriteAndNeverUntick) {
 
 std::vector<CommandRow> rowsOf(const Document& d) {
   std::vector<CommandRow> rows;
-  for (std::size_t i = 0; i < d.rowCount(); ++i) rows.push_back(d.row(i));
+  for (std::size_t i = 0; i < d.rowCount(); ++i) rows.push_back(d.row(i).toRow());
   return rows;
 }
 

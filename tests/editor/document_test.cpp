@@ -17,7 +17,7 @@ Document withRows(int count) {
 
 std::string descriptions(const Document& document) {
   std::string out;
-  for (std::size_t i = 0; i < document.rowCount(); ++i) out += document.row(i).description + " ";
+  for (std::size_t i = 0; i < document.rowCount(); ++i) out.append(document.row(i).description).append(" ");
   return out;
 }
 

@@ -44,7 +44,7 @@ struct Editor {
   std::string settingsText() { return test::readFile(folder / "Vantrell.ini"); }
 
   int rows() { return static_cast<int>(main().document().rowCount()); }
-  CommandRow row(int i) { return main().document().row(static_cast<std::size_t>(i)); }
+  CommandRow row(int i) { return main().document().row(static_cast<std::size_t>(i)).toRow(); }
   void select(int row) { list()->selectRow(row); }
   int selected() {
     const auto rows = list()->selectionModel()->selectedRows();
