@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "editor/split_string.h"
+#include "support/ascii_case.h"
 #include "support/line_breaks.h"
 
 namespace vantrell {
@@ -31,15 +32,7 @@ std::string_view dropLast(std::string_view s, std::size_t n) { return s.substr(0
 }  // namespace
 
 bool isBatchFileArgument(std::string_view argument) {
-  const std::string_view ending = argument.size() > 4 ? argument.substr(argument.size() - 4) : argument;
-  if (ending.size() != 4) return false;
-  const char* expected = ".cmd";
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = ending[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != expected[i]) return false;
-  }
-  return true;
+  return argument.size() >= 4 && equalsIgnoringAsciiCase(argument.substr(argument.size() - 4), ".cmd");
 }
 
 BatchReader::BatchReader(Document& document) : document_(document) {}

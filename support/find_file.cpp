@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "support/ascii_case.h"
 #include "support/wildcard.h"
 
 namespace vantrell {
@@ -26,23 +27,10 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // From the last "." to the end, or empty when there is no ".".
 std::string_view extensionOf(std::string_view name) {
   const auto dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
-         });
 }
 
 bool isDotEntry(std::string_view name) { return name == "." || name == ".."; }
@@ -120,7 +108,7 @@ void TFindFile::setFileMask(std::string_view text) {
   if (rest.back() != ';') rest += ';';
   std::string_view view(rest);
   for (auto semicolon = view.find(';'); semicolon != std::string_view::npos; semicolon = view.find(';')) {
-    masks_.push_back(lower(trim(view.substr(0, semicolon))));
+    masks_.push_back(toLowerAscii(trim(view.substr(0, semicolon))));
     view.remove_prefix(semicolon + 1);
   }
   std::sort(masks_.begin(), masks_.end());
@@ -183,7 +171,7 @@ void TFindFile::scan(const std::string& folder, const std::string& mask, TFileTy
       if (!matchesWildcard(name, mask)) continue;
       EntryFacts facts;
       const bool wanted = !isDotEntry(name) &&
-                          (anyExtension || sameIgnoringCase(extensionOf(name), maskExtension)) &&
+                          (anyExtension || equalsIgnoringAsciiCase(extensionOf(name), maskExtension)) &&
                           readFacts(::dirfd(dir), entry->d_name, facts);
       if (wanted && found && (filter.empty() || facts.attributes.intersects(filter))) {
         const std::string longName(name);

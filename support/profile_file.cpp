@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "support/ascii_case.h"
 #include "support/atomic_file.h"
 #include "support/line_breaks.h"
 
@@ -18,13 +19,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 // Walks the lines of a text; a line ends at CR, LF or CRLF, and the last line
@@ -178,13 +172,13 @@ ProfileSnapshot::ProfileSnapshot(std::string text) : text_(std::move(text)) {
 
 std::optional<std::string_view> ProfileSnapshot::find(std::string_view section, std::string_view key) const {
   const auto match = std::find_if(sections_.begin(), sections_.end(),
-                                  [&](const Section& s) { return sameName(s.name, section); });
+                                  [&](const Section& s) { return equalsIgnoringAsciiCase(s.name, section); });
   if (match == sections_.end()) return std::nullopt;
   LineCursor cursor(std::string_view(text_).substr(0, match->bodyEnd), match->bodyBegin);
   std::string_view line;
   std::size_t lineStart = 0;
   while (cursor.next(line, lineStart)) {
-    if (auto entry = keyLine(trim(line)); entry && sameName(entry->name, key)) return withoutOuterQuotes(entry->value);
+    if (auto entry = keyLine(trim(line)); entry && equalsIgnoringAsciiCase(entry->name, key)) return withoutOuterQuotes(entry->value);
   }
   return std::nullopt;
 }
@@ -229,13 +223,13 @@ std::string withProfileValue(std::string_view text, std::string_view section, st
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto name = sectionName(trim(lines[i]));
-    if (!name || !sameName(*name, section)) continue;
+    if (!name || !equalsIgnoringAsciiCase(*name, section)) continue;
     sectionFound = true;
     insertAt = i + 1;
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
       const auto trimmed = trim(lines[j]);
       if (sectionName(trimmed)) break;
-      if (auto entry = keyLine(trimmed); entry && sameName(entry->name, key)) {
+      if (auto entry = keyLine(trimmed); entry && equalsIgnoringAsciiCase(entry->name, key)) {
         replaceAt = j;
         replacement = std::string(entry->name) + "=" + encoded;
         break;

@@ -1,9 +1,9 @@
 #include "support/wildcard.h"
 
+#include "support/ascii_case.h"
+
 namespace vantrell {
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool glob(std::string_view name, std::string_view mask) {
   std::size_t n = 0;
@@ -11,7 +11,7 @@ bool glob(std::string_view name, std::string_view mask) {
   std::size_t starMask = std::string_view::npos;
   std::size_t starName = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && fold(mask[m]) == fold(name[n])))) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && toLowerAscii(mask[m]) == toLowerAscii(name[n])))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/line_breaks.h"
 
 namespace vantrell::cmdformat {
@@ -19,25 +20,6 @@ constexpr std::string_view kIncrementSetting = "SET INCREMENT=";
 constexpr std::string_view kSystemVariables[] = {"systemdrive", "systemroot",   "windir", "programfiles",
                                                  "programdata", "temp",         "tmp",    "userprofile",
                                                  "allusersprofile", "appdata", "homedrive", "commonprogramfiles"};
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-  return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
-
-bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && equalsIgnoringCase(s.substr(0, prefix.size()), prefix);
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -81,7 +63,7 @@ std::string driveDetection(std::string_view programPath) {
   if (close == std::string_view::npos || close == 1) return {};
   const std::string_view variable = programPath.substr(1, close - 1);
   const std::string_view rest = programPath.substr(close + 1);
-  if (rest.find_first_not_of("\\") == std::string_view::npos || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), lower(variable)) !=
+  if (rest.find_first_not_of("\\") == std::string_view::npos || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
                           std::end(kSystemVariables))
     return {};
   std::string path;
@@ -242,7 +224,7 @@ std::optional<std::string_view> runOnceExTail(std::string_view key) {
   key = withoutQuotes(key);
   for (std::string_view root : {std::string_view("%KEY%"), kRunOnceExKey,
                                 std::string_view("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx")})
-    if (startsWithIgnoringCase(key, root)) return key.substr(root.size());
+    if (startsWithIgnoringAsciiCase(key, root)) return key.substr(root.size());
   return std::nullopt;
 }
 
@@ -259,7 +241,7 @@ struct RegAdd {
 // quote keeps commands whole whatever quotes or backslashes they hold.
 std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view line) {
   for (std::size_t at = line.find('/'); at != std::string_view::npos; at = line.find('/', at + 1)) {
-    if (at == 0 || !isBlank(line[at - 1]) || at + 1 >= line.size() || lowerAscii(line[at + 1]) != 'd') continue;
+    if (at == 0 || !isBlank(line[at - 1]) || at + 1 >= line.size() || toLowerAscii(line[at + 1]) != 'd') continue;
     std::size_t open = at + 2;
     if (open >= line.size() || !isBlank(line[open])) continue;
     while (open < line.size() && isBlank(line[open])) ++open;
@@ -274,7 +256,7 @@ std::optional<std::pair<std::size_t, std::size_t>> quotedData(std::string_view l
 
 // Parses a REG ADD line; rest and args are buffers reused from line to line.
 std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std::vector<std::string_view>& args) {
-  if (!startsWithIgnoringCase(line, "reg")) return std::nullopt;
+  if (!startsWithIgnoringAsciiCase(line, "reg")) return std::nullopt;
   // The quoted data is cut out first, so that what it holds cannot look like switches.
   RegAdd reg;
   std::string_view scanned = line;
@@ -284,19 +266,19 @@ std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std:
     scanned = rest;
   }
   tokensInto(scanned, args);
-  if (args.size() < 3 || !equalsIgnoringCase(args[0], "reg") || !equalsIgnoringCase(args[1], "add")) return std::nullopt;
+  if (args.size() < 3 || !equalsIgnoringAsciiCase(args[0], "reg") || !equalsIgnoringAsciiCase(args[1], "add")) return std::nullopt;
   reg.key = withoutQuotes(args[2]);
   for (std::size_t i = 3; i < args.size(); ++i) {
     const std::string_view option = args[i];
     const bool hasNext = i + 1 < args.size();
-    if (equalsIgnoringCase(option, "/ve")) {
+    if (equalsIgnoringAsciiCase(option, "/ve")) {
       reg.defaultValue = true;
-    } else if (equalsIgnoringCase(option, "/v") && hasNext) {
+    } else if (equalsIgnoringAsciiCase(option, "/v") && hasNext) {
       reg.valueName = withoutQuotes(args[++i]);
-    } else if (equalsIgnoringCase(option, "/d") && hasNext) {
+    } else if (equalsIgnoringAsciiCase(option, "/d") && hasNext) {
       const std::string_view value = withoutQuotes(args[++i]);
       if (!reg.data) reg.data = value;
-    } else if ((equalsIgnoringCase(option, "/t") || equalsIgnoringCase(option, "/s")) && hasNext) {
+    } else if ((equalsIgnoringAsciiCase(option, "/t") || equalsIgnoringAsciiCase(option, "/s")) && hasNext) {
       ++i;
     }
   }
@@ -309,15 +291,15 @@ class Reader {
     // Only leading blanks go: cmd keeps trailing ones in a SET value.
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '@') text.remove_prefix(1);
-    if (equalsIgnoringCase(trim(text), "cmdow @ /hid")) {
+    if (equalsIgnoringAsciiCase(trim(text), "cmdow @ /hid")) {
       document_.cmdow = true;
-    } else if (startsWithIgnoringCase(text, "SET PP=")) {
+    } else if (startsWithIgnoringAsciiCase(text, "SET PP=")) {
       document_.programPath = std::string(text.substr(7));
-    } else if (startsWithIgnoringCase(text, "SET \"PP=") && text.back() == '"') {
+    } else if (startsWithIgnoringAsciiCase(text, "SET \"PP=") && text.back() == '"') {
       document_.programPath = std::string(text.substr(8, text.size() - 9));
-    } else if (startsWithIgnoringCase(text, kIncrementSetting)) {
+    } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       number(text.substr(kIncrementSetting.size()), document_.increment);
-    } else if (startsWithIgnoringCase(text, kProgramLengthRemark)) {
+    } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {
       int length = 0;
       if (number(text.substr(kProgramLengthRemark.size()), length)) programLength_ = length;
       return;
@@ -343,7 +325,7 @@ class Reader {
     const auto tail = runOnceExTail(reg.key);
     if (!tail || !reg.data) return;
     if (tail->empty()) {
-      if (reg.valueName && equalsIgnoringCase(*reg.valueName, "title")) document_.title = unquoteFromReg(*reg.data);
+      if (reg.valueName && equalsIgnoringAsciiCase(*reg.valueName, "title")) document_.title = unquoteFromReg(*reg.data);
       return;
     }
     if (tail->front() != '\\' || tail->size() < 2) return;
