@@ -1,4 +1,4 @@
-#include "support/find_file.h"
+#include "core/base/find_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "support/ascii_case.h"
-#include "support/wildcard.h"
+#include "core/base/ascii_case.h"
+#include "core/base/wildcard.h"
 
 namespace vantrell {
 namespace {

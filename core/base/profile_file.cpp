@@ -1,12 +1,12 @@
-#include "support/profile_file.h"
+#include "core/base/profile_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 
-#include "support/ascii_case.h"
-#include "support/atomic_file.h"
-#include "support/line_breaks.h"
+#include "core/base/ascii_case.h"
+#include "core/base/atomic_file.h"
+#include "core/base/line_breaks.h"
 
 namespace vantrell {
 namespace {

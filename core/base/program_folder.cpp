@@ -1,4 +1,4 @@
-#include "support/program_folder.h"
+#include "core/base/program_folder.h"
 
 #include <system_error>
 

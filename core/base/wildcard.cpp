@@ -1,6 +1,6 @@
-#include "support/wildcard.h"
+#include "core/base/wildcard.h"
 
-#include "support/ascii_case.h"
+#include "core/base/ascii_case.h"
 
 namespace vantrell {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/batch_reader.h"
+#include "core/document/batch_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "editor/split_string.h"
-#include "support/ascii_case.h"
-#include "support/line_breaks.h"
+#include "core/document/split_string.h"
+#include "core/base/ascii_case.h"
+#include "core/base/line_breaks.h"
 
 namespace vantrell {
 namespace {

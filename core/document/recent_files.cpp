@@ -1,4 +1,4 @@
-#include "plugins/recent_files.h"
+#include "core/document/recent_files.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "editor/split_string.h"
+#include "core/document/split_string.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
-#include "plugins/plugin_host.h"
+#include "core/plugins/plugin_host.h"
 
 #include <stdexcept>
 
-#include "plugins/plugin_library.h"
+#include "core/plugins/plugin_library.h"
 #include "sdk/vantrell_plugin.hpp"
-#include "support/find_file.h"
+#include "core/base/find_file.h"
 
 namespace vantrell {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 namespace vantrell {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/document.h"
-#include "support/profile_file.h"
+#include "core/document/document.h"
+#include "core/base/profile_file.h"
 
 namespace vantrell::settings {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/ascii_case.h"
-#include "support/line_breaks.h"
+#include "core/base/ascii_case.h"
+#include "core/base/line_breaks.h"
 
 namespace vantrell::cmdformat {
 namespace {

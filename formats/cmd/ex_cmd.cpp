@@ -1,6 +1,6 @@
 // ex_cmd.dll: writes the list as an install batch file.
 #include "formats/cmd/cmd_format.h"
-#include "support/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 namespace {
 

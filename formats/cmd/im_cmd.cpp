@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "formats/cmd/cmd_format.h"
-#include "support/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 namespace {
 

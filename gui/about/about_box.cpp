@@ -1,4 +1,4 @@
-#include "support/about_box.h"
+#include "gui/about/about_box.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "support/desktop.h"
+#include "gui/common/desktop.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "support/file_filter.h"
+#include "gui/common/file_filter.h"
 
 namespace vantrell {
 

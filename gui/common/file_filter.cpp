@@ -1,4 +1,4 @@
-#include "support/file_filter.h"
+#include "gui/common/file_filter.h"
 
 namespace vantrell {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/text_codec.h"
+#include "core/base/text_codec.h"
 
 namespace vantrell {
 

@@ -1,4 +1,4 @@
-#include "editor/spin_edit.h"
+#include "gui/common/spin_edit.h"
 
 #include <QLineEdit>
 

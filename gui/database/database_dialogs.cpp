@@ -1,4 +1,4 @@
-#include "database/database_dialogs.h"
+#include "gui/database/database_dialogs.h"
 
 namespace vantrell {
 

@@ -1,4 +1,4 @@
-#include "editor/add_dialog.h"
+#include "gui/editor/add_dialog.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "support/qt_text.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 namespace {

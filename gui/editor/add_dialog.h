@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 class QComboBox;
 class QLineEdit;

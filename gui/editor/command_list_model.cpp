@@ -1,6 +1,6 @@
-#include "editor/command_list_model.h"
+#include "gui/editor/command_list_model.h"
 
-#include "support/qt_text.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 

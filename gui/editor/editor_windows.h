@@ -2,10 +2,10 @@
 // The editor's five windows, created once in their fixed order and kept for
 // the whole run: the main window first, since the others read from it.
 
-#include "database/database_dialogs.h"
-#include "editor/add_dialog.h"
-#include "editor/main_window.h"
-#include "support/about_box.h"
+#include "gui/database/database_dialogs.h"
+#include "gui/editor/add_dialog.h"
+#include "gui/editor/main_window.h"
+#include "gui/about/about_box.h"
 
 namespace vantrell {
 

@@ -1,4 +1,4 @@
-#include "editor/header_frame.h"
+#include "gui/editor/header_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "editor/spin_edit.h"
-#include "support/qt_text.h"
+#include "gui/common/spin_edit.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 class QCheckBox;
 class QComboBox;

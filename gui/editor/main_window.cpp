@@ -1,4 +1,4 @@
-#include "editor/main_window.h"
+#include "gui/editor/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +16,13 @@
 #include <system_error>
 #include <utility>
 
-#include "editor/add_dialog.h"
-#include "editor/batch_reader.h"
-#include "editor/command_list_model.h"
-#include "editor/header_frame.h"
-#include "support/about_box.h"
-#include "support/desktop.h"
-#include "support/qt_text.h"
+#include "gui/editor/add_dialog.h"
+#include "core/document/batch_reader.h"
+#include "gui/editor/command_list_model.h"
+#include "gui/editor/header_frame.h"
+#include "gui/about/about_box.h"
+#include "gui/common/desktop.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/document.h"
-#include "editor/settings.h"
-#include "plugins/recent_files.h"
+#include "core/document/document.h"
+#include "core/settings/settings.h"
+#include "core/document/recent_files.h"
 
 class QAction;
 class QMenu;

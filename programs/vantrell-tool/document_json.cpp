@@ -1,6 +1,6 @@
-#include "tools/document_json.h"
+#include "programs/vantrell-tool/document_json.h"
 
-#include "support/text_codec.h"
+#include "core/base/text_codec.h"
 
 namespace vantrell {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 namespace vantrell {
 

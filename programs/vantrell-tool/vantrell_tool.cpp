@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/batch_reader.h"
-#include "editor/settings.h"
-#include "plugins/plugin_host.h"
-#include "support/profile_file.h"
-#include "support/program_folder.h"
-#include "tools/document_json.h"
+#include "core/document/batch_reader.h"
+#include "core/settings/settings.h"
+#include "core/plugins/plugin_host.h"
+#include "core/base/profile_file.h"
+#include "core/base/program_folder.h"
+#include "programs/vantrell-tool/document_json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 namespace vantrell {
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "bench/common/ratio.h"
-#include "support/find_file.h"
+#include "core/base/find_file.h"
 #include "tests/common/temp_dir.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/ratio.h"
-#include "editor/settings.h"
-#include "support/atomic_file.h"
+#include "core/settings/settings.h"
+#include "core/base/atomic_file.h"
 #include "tests/common/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "bench/common/ratio.h"
-#include "editor/batch_reader.h"
+#include "core/document/batch_reader.h"
 #include "tests/common/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // List commands on a 100,000-row document: each should stay far below a millisecond.
 #include <benchmark/benchmark.h>
 
-#include "editor/document.h"
+#include "core/document/document.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/ratio.h"
-#include "plugins/plugin_host.h"
-#include "support/atomic_file.h"
+#include "core/plugins/plugin_host.h"
+#include "core/base/atomic_file.h"
 #include "tests/common/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/settings.h"
-#include "support/profile_file.h"
+#include "core/settings/settings.h"
+#include "core/base/profile_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "editor/batch_reader.h"
+#include "core/document/batch_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/find_file.h"
+#include "core/base/find_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <map>
 
-#include "support/wildcard.h"
+#include "core/base/wildcard.h"
 #include "tests/common/temp_dir.h"
 
 namespace vantrell {

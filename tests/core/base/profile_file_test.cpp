@@ -1,4 +1,4 @@
-#include "support/profile_file.h"
+#include "core/base/profile_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,8 +1,8 @@
-#include "editor/batch_reader.h"
+#include "core/document/batch_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/split_string.h"
+#include "core/document/split_string.h"
 #include "tests/common/printers.h"
 #include "tests/common/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "plugins/plugin_host.h"
+#include "core/plugins/plugin_host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "plugins/recent_files.h"
+#include "core/document/recent_files.h"
 #include "tests/common/printers.h"
 #include "tests/common/program_folder.h"
 

@@ -1,4 +1,4 @@
-#include "editor/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

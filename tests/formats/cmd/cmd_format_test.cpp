@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "editor/batch_reader.h"
-#include "plugins/plugin_host.h"
+#include "core/document/batch_reader.h"
+#include "core/plugins/plugin_host.h"
 #include "tests/common/printers.h"
 #include "tests/common/program_folder.h"
 

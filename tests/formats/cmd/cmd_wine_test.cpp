@@ -9,7 +9,7 @@
 #include <map>
 #include <regex>
 
-#include "plugins/plugin_host.h"
+#include "core/plugins/plugin_host.h"
 #include "tests/common/program_folder.h"
 
 namespace vantrell {

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "support/file_filter.h"
+#include "gui/common/file_filter.h"
 
 class FileFilterTest : public QObject {
   Q_OBJECT

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "support/desktop.h"
+#include "gui/common/desktop.h"
 
 namespace vantrell::test {
 

@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "editor/editor_windows.h"
-#include "support/qt_text.h"
+#include "gui/editor/editor_windows.h"
+#include "gui/common/qt_text.h"
 #include "tests/common/temp_dir.h"
-#include "tests/windows/scripted_desktop.h"
+#include "tests/gui/common/scripted_desktop.h"
 
 namespace vantrell::test {
 

@@ -15,12 +15,12 @@
 #include <functional>
 #include <memory>
 
-#include "editor/editor_windows.h"
-#include "editor/spin_edit.h"
-#include "support/qt_text.h"
+#include "gui/editor/editor_windows.h"
+#include "gui/common/spin_edit.h"
+#include "gui/common/qt_text.h"
 #include "tests/common/temp_dir.h"
-#include "tests/windows/editor_fixture.h"
-#include "tests/windows/scripted_desktop.h"
+#include "tests/gui/editor/editor_fixture.h"
+#include "tests/gui/common/scripted_desktop.h"
 
 using namespace vantrell;
 using test::Editor;

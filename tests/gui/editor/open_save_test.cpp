@@ -4,10 +4,10 @@
 
 #include <QCheckBox>
 
-#include "editor/spin_edit.h"
-#include "plugins/plugin_host.h"
+#include "gui/common/spin_edit.h"
+#include "core/plugins/plugin_host.h"
 #include "tests/common/program_folder.h"
-#include "tests/windows/editor_fixture.h"
+#include "tests/gui/editor/editor_fixture.h"
 
 using namespace vantrell;
 using test::copyPlugins;
