@@ -2,28 +2,30 @@
 // The editor's five windows, created once in their fixed order and kept for
 // the whole run: the main window first, since the others read from it.
 
+#include "gui/about/about_box.h"
 #include "gui/database/database_dialogs.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/main_window.h"
-#include "gui/about/about_box.h"
 
 namespace vantrell {
 
+// The main window owns the four dialogs as their Qt parent: they are deleted
+// with it, and the pointers here only name them.
 struct EditorWindows {
   explicit EditorWindows(EditorEnvironment environment)
       : frmMain(std::move(environment)),
-        frmAdd(&frmMain),
-        AboutBox(frmMain.programVersion(), &frmMain),
-        frmFromDatabase(&frmMain),
-        frmToDatabase(&frmMain) {
-    frmMain.setDialogs(&frmAdd, &AboutBox, &frmFromDatabase, &frmToDatabase);
+        frmAdd(new TfrmAdd(&frmMain)),
+        AboutBox(new TAboutBox(frmMain.programVersion(), &frmMain)),
+        frmFromDatabase(new TfrmFromDatabase(&frmMain)),
+        frmToDatabase(new TfrmToDatabase(&frmMain)) {
+    frmMain.setDialogs(frmAdd, AboutBox, frmFromDatabase, frmToDatabase);
   }
 
   TfrmMain frmMain;
-  TfrmAdd frmAdd;
-  TAboutBox AboutBox;
-  TfrmFromDatabase frmFromDatabase;
-  TfrmToDatabase frmToDatabase;
+  TfrmAdd* const frmAdd;
+  TAboutBox* const AboutBox;
+  TfrmFromDatabase* const frmFromDatabase;
+  TfrmToDatabase* const frmToDatabase;
 };
 
 }  // namespace vantrell

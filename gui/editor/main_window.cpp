@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "gui/editor/add_dialog.h"
+#include "core/base/version.h"
 #include "core/document/batch_reader.h"
 #include "gui/editor/command_list_model.h"
 #include "gui/editor/header_frame.h"

@@ -29,8 +29,6 @@ class TfrmAdd;
 class TfrmFromDatabase;
 class TfrmToDatabase;
 
-inline constexpr const char* kProgramVersion = "2.6.1.0";
-
 struct EditorEnvironment {
   std::filesystem::path programFolder;
   Desktop& desktop;

@@ -32,7 +32,7 @@ struct Editor {
   }
 
   TfrmMain& main() { return windows->frmMain; }
-  TfrmAdd& add() { return windows->frmAdd; }
+  TfrmAdd& add() { return *windows->frmAdd; }
   QTableView* list() { return main().findChild<QTableView*>("lvProg"); }
   QAction* action(const char* name) { return main().findChild<QAction*>(name); }
   template <typename T>

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/version.h"
 #include "gui/editor/editor_windows.h"
 #include "gui/common/spin_edit.h"
 #include "gui/common/qt_text.h"
@@ -62,8 +63,8 @@ class MainWindowTest : public QObject {
  private slots:
   void startsWithDefaultsWhenNoSettingsExist() {
     Editor editor;
-    QCOMPARE(editor.main().windowTitle(), QString("Vantrell.cmd Creator v2.6.1.0"));
-    QCOMPARE(editor.main().programVersion(), QString("2.6.1.0"));
+    QCOMPARE(editor.main().windowTitle(), QString("Vantrell.cmd Creator v") + kProgramVersion);
+    QCOMPARE(editor.main().programVersion(), QString(kProgramVersion));
     QCOMPARE(editor.main().size(), QSize(784, 365));
     QCOMPARE(editor.main().pos(), QPoint(1280 / 2 - 392, 800 / 2 - 182));
     QCOMPARE(editor.main().minimumSize(), QSize(579, 221));
@@ -114,7 +115,7 @@ class MainWindowTest : public QObject {
     for (const char* name : {"edDesc", "edProgFile", "edParam", "bttnAdd", "Button1", "JvCaptionButton1"})
       QVERIFY2(editor.add().findChild<QObject*>(name), name);
     QCOMPARE(QString(editor.main().metaObject()->className()), QString("vantrell::TfrmMain"));
-    QCOMPARE(editor.windows->frmAdd.parent(), &editor.main());
+    QCOMPARE(editor.windows->frmAdd->parent(), &editor.main());
     QVERIFY(!editor.action("MRUItems1")->isVisible());
     QVERIFY(!editor.action("N4")->isVisible());
     const QStringList columns = {"Description", "Program File", "Parameters"};
