@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/plugins/plugin_library.h"
-#include "sdk/vantrell_plugin.hpp"
 #include "core/base/find_file.h"
 
 namespace vantrell {
@@ -60,7 +59,7 @@ void callPlugin(const PluginLibrary& library, const char* exportName, Call call)
 
 }  // namespace
 
-PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKind kind, int& defaultFilterIndex,
+PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKind kind,
                            const std::function<void()>& processMessages) {
   PluginSearch search;
   TFindFile finder;
@@ -74,7 +73,7 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
     const PluginLibrary library(programFolder / name);
     if (!search.filter.empty()) search.filter += '|';
     search.filter += answerOf(library);
-    if (answerOf(library) == kDefaultFilter) defaultFilterIndex = static_cast<int>(search.files.size());
+    if (answerOf(library) == VT_DEFAULT_FILTER) search.defaultFilterIndex = static_cast<int>(search.files.size());
   };
   finder.Execute();
   return search;
@@ -91,7 +90,7 @@ std::filesystem::path pluginForFilter(const std::filesystem::path& programFolder
   return programFolder / search.files[static_cast<std::size_t>(filterIndex - 1)];
 }
 
-LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
+sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
   // Declared before the library, so these are released after it is unloaded.
   TextVariable file(sdk::makeText(fileName));
   RowsVariable rows;
@@ -104,9 +103,8 @@ LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::st
     const auto load = library.require<VtLoadFn>("Load");
     callPlugin(library, "Load", [&] { load(file.value, &rows.value, &programPath.value, &title.value, &cmdow, &increment); });
   }
-  LoadedDocument loaded;
-  for (auto& row : sdk::toRows(rows.value))
-    loaded.rows.push_back(CommandRow{std::move(row.description), std::move(row.programFile), std::move(row.parameters)});
+  sdk::Document loaded;
+  loaded.rows = sdk::toRows(rows.value);
   loaded.programPath = sdk::toString(programPath.value);
   loaded.title = sdk::toString(title.value);
   loaded.cmdow = cmdow != 0;
@@ -114,7 +112,7 @@ LoadedDocument loadWithPlugin(const std::filesystem::path& plugin, const std::st
   return loaded;
 }
 
-void replaceWithLoaded(Document& document, LoadedDocument loaded) {
+void replaceWithLoaded(Document& document, sdk::Document loaded) {
   DocumentHeader header = document.header();
   if (!loaded.programPath.empty()) header.programPath = std::move(loaded.programPath);
   header.title = std::move(loaded.title);
@@ -122,7 +120,8 @@ void replaceWithLoaded(Document& document, LoadedDocument loaded) {
   header.increment = loaded.increment == 0 ? "1" : std::to_string(loaded.increment);
   document.setHeader(header);
   document.clearRows();
-  for (auto& row : loaded.rows) document.append(std::move(row));
+  for (auto& row : loaded.rows)
+    document.append(CommandRow{std::move(row.description), std::move(row.programFile), std::move(row.parameters)});
 }
 
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,

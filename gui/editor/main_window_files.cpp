@@ -27,7 +27,8 @@ SaveResult TfrmMain::save() {
 }
 
 SaveResult TfrmMain::saveOrThrow() {
-  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, defaultFilterIndex_, pumpEvents);
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, pumpEvents);
+  defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice =
       env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
   if (!choice) return SaveResult::Cancelled;
@@ -42,7 +43,8 @@ SaveResult TfrmMain::saveOrThrow() {
 
 void TfrmMain::open1Click() {
   if (!settleUnsavedChanges()) return;
-  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, defaultFilterIndex_, pumpEvents);
+  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, pumpEvents);
+  defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice = env_.desktop.chooseFileToOpen(
       this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});
   if (!choice) return;

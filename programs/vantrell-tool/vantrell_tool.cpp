@@ -59,12 +59,11 @@ std::filesystem::path pluginPath(const std::string& named, vantrell::PluginKind 
     if (!std::filesystem::exists(folder / named)) throw std::runtime_error("no plug-in " + named + " in " + folder.string());
     return folder / named;
   }
-  int defaultIndex = 0;
-  const auto search = vantrell::searchPlugins(folder, kind, defaultIndex);
-  if (defaultIndex == 0)
+  const auto search = vantrell::searchPlugins(folder, kind);
+  if (!search.defaultFilterIndex)
     throw std::runtime_error(std::string("no ") + (kind == vantrell::PluginKind::Import ? "import" : "export") +
-                             " plug-in answers \"" + vantrell::kDefaultFilter + "\"; name one");
-  return folder / search.files[static_cast<std::size_t>(defaultIndex - 1)];
+                             " plug-in answers \"" VT_DEFAULT_FILTER "\"; name one");
+  return folder / search.files[static_cast<std::size_t>(*search.defaultFilterIndex - 1)];
 }
 
 int readCommand(Arguments raw) {
@@ -87,8 +86,7 @@ int formatsCommand(Arguments args) {
   if (!args.empty()) throw UsageError("formats takes no arguments");
   const std::filesystem::path folder = vantrell::programFolder();
   for (const auto kind : {vantrell::PluginKind::Import, vantrell::PluginKind::Export}) {
-    int ignored = 0;
-    const auto search = vantrell::searchPlugins(folder, kind, ignored);
+    const auto search = vantrell::searchPlugins(folder, kind);
     std::string_view filters = search.filter;
     for (const auto& file : search.files) {
       // Each plug-in owns one "description|pattern" pair of the filter.

@@ -17,30 +17,27 @@ using test::TempDir;
 TEST(PluginSearch, FilterPairsFollowTheSearchOrderAndTheDefaultIsFound) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_alpha.dll", "im_default.dll", "ex_record.dll"});
-  int defaultIndex = 0;
-  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import);
   ASSERT_EQ(search.files.size(), 2u);
   const auto defaultAt = std::find(search.files.begin(), search.files.end(), "im_default.dll") - search.files.begin();
-  EXPECT_EQ(defaultIndex, defaultAt + 1);
+  EXPECT_EQ(search.defaultFilterIndex, defaultAt + 1);
   EXPECT_EQ(search.filter, defaultAt == 1 ? "Alpha files (*.alp)|*.alp|Windows Command (*.cmd)|*.cmd"
                                           : "Windows Command (*.cmd)|*.cmd|Alpha files (*.alp)|*.alp");
   EXPECT_EQ(pluginForFilter(folder.path(), search, 1, PluginKind::Import), folder / search.files[0]);
 }
 
-TEST(PluginSearch, OtherLetterCaseIsNoDefaultAndTheOldIndexStays) {
+TEST(PluginSearch, OtherLetterCaseIsNoDefault) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_default_case.dll"});
-  int defaultIndex = 7;
-  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import);
   EXPECT_EQ(search.filter, "windows command (*.cmd)|*.cmd");
-  EXPECT_EQ(defaultIndex, 7);
+  EXPECT_EQ(search.defaultFilterIndex, std::nullopt);
 }
 
 TEST(PluginSearch, NoPluginGivesAnEmptyFilterAndAClearError) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_default.dll"});
-  int defaultIndex = 0;
-  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Export, defaultIndex);
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Export);
   EXPECT_EQ(search.filter, "");
   EXPECT_TRUE(search.files.empty());
   try {
@@ -54,9 +51,8 @@ TEST(PluginSearch, NoPluginGivesAnEmptyFilterAndAClearError) {
 TEST(PluginSearch, AFileThatIsNoLibraryCannotBeLoaded) {
   TempDir folder;
   test::writeFile(folder / "im_broken.dll", "MZ this is not a library");
-  int defaultIndex = 0;
   try {
-    searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+    searchPlugins(folder.path(), PluginKind::Import);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Could not load dll");
@@ -66,9 +62,8 @@ TEST(PluginSearch, AFileThatIsNoLibraryCannotBeLoaded) {
 TEST(PluginSearch, AnswerOfMoreThanOnePairIsRefused) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_twopairs.dll"});
-  int defaultIndex = 0;
   try {
-    searchPlugins(folder.path(), PluginKind::Import, defaultIndex);
+    searchPlugins(folder.path(), PluginKind::Import);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("im_twopairs.dll"), std::string::npos) << e.what();
@@ -78,8 +73,8 @@ TEST(PluginSearch, AnswerOfMoreThanOnePairIsRefused) {
 TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_default.dll"});
-  const LoadedDocument loaded = loadWithPlugin(folder / "im_default.dll", "/docs/set.cmd");
-  EXPECT_EQ(loaded.rows, (std::vector<CommandRow>{{"First", "setup.exe", "/S"}, {"*", "reg.exe", ""}}));
+  const sdk::Document loaded = loadWithPlugin(folder / "im_default.dll", "/docs/set.cmd");
+  EXPECT_EQ(loaded.rows, (std::vector<sdk::Row>{{"First", "setup.exe", "/S"}, {"*", "reg.exe", ""}}));
   EXPECT_EQ(loaded.programPath, "%cdrom%\\Apps\\");
   EXPECT_EQ(loaded.title, "From /docs/set.cmd");
   EXPECT_TRUE(loaded.cmdow);
@@ -89,7 +84,7 @@ TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
 TEST(PluginLoad, EmptyAnswers) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_empty.dll"});
-  const LoadedDocument loaded = loadWithPlugin(folder / "im_empty.dll", "x");
+  const sdk::Document loaded = loadWithPlugin(folder / "im_empty.dll", "x");
   EXPECT_TRUE(loaded.rows.empty());
   EXPECT_EQ(loaded.programPath, "");
   EXPECT_EQ(loaded.title, "");

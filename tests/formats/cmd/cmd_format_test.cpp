@@ -179,8 +179,8 @@ TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
   document.append({"*", "reg.exe", "import \"%PP%w.reg\""});
   const std::string file = (folder / "office.cmd").string();
   saveWithPlugin(folder / "ex_cmd.dll", file, document, 10);
-  const LoadedDocument loaded = loadWithPlugin(folder / "im_cmd.dll", file);
-  EXPECT_EQ(loaded.rows, (std::vector<CommandRow>{{"Word", "%PP%word.exe", "/quiet"}, {"*", "reg.exe", "import \"%PP%w.reg\""}}));
+  const vantrell::sdk::Document loaded = loadWithPlugin(folder / "im_cmd.dll", file);
+  EXPECT_EQ(loaded.rows, (std::vector<vantrell::sdk::Row>{{"Word", "%PP%word.exe", "/quiet"}, {"*", "reg.exe", "import \"%PP%w.reg\""}}));
   EXPECT_EQ(loaded.title, "Office");
   EXPECT_EQ(loaded.programPath, "%SystemDrive%\\Apps\\");
   EXPECT_EQ(loaded.increment, 10);

@@ -21,8 +21,7 @@ int indexOf(const PluginSearch& search, const char* file) {
 }
 
 PluginSearch importsOf(Editor& editor) {
-  int ignored = 0;
-  return searchPlugins(editor.folder.path(), PluginKind::Import, ignored);
+  return searchPlugins(editor.folder.path(), PluginKind::Import);
 }
 
 QStringList recentCaptions(Editor& editor) {
