@@ -3,6 +3,8 @@
 // registry lines that describe each command. Every other line is ignored.
 // Bytes may arrive in pieces of any size, so a file is read in a stream and
 // only the current line and the rows are held.
+// This reader keeps the editor's long-standing, strict reading of files named on
+// the command line; im_cmd.dll reads the same files tolerantly for File › Open.
 
 #include <filesystem>
 #include <optional>
