@@ -74,8 +74,8 @@ inline std::vector<Row> toRows(TKolommen rows) {
   std::vector<Row> out;
   out.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i)
-    out.push_back(Row{toString(rows[i][VT_DESCRIPTION]), toString(rows[i][VT_PROGRAM_FILE]),
-                      toString(rows[i][VT_PARAMETERS])});
+    out.push_back(
+        Row{toString(rows[i][VT_DESCRIPTION]), toString(rows[i][VT_PROGRAM_FILE]), toString(rows[i][VT_PARAMETERS])});
   return out;
 }
 
@@ -153,10 +153,8 @@ inline void takeLastError(VtText* message) noexcept {
 }  // namespace detail
 }  // namespace vantrell::sdk
 
-#define VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                        \
-  extern "C" VT_EXPORT void VT_CALL Registreer(VtText* answer) {                                     \
-    vantrell::sdk::detail::registreer(answer, filter);                                               \
-  }                                                                                                  \
+#define VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                        \
+  extern "C" VT_EXPORT void VT_CALL Registreer(VtText* answer) { vantrell::sdk::detail::registreer(answer, filter); } \
   extern "C" VT_EXPORT void VT_CALL LastError(VtText* message) { vantrell::sdk::detail::takeLastError(message); }
 
 #define VANTRELL_IMPORT_PLUGIN(filter, loadFn)                                                                 \
@@ -166,11 +164,11 @@ inline void takeLastError(VtText* message) noexcept {
     vantrell::sdk::detail::load(loadFn, fileName, rows, programPath, title, cmdow, increment);                 \
   }
 
-#define VANTRELL_EXPORT_PLUGIN(filter, saveFn)                                                                \
-  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                      \
-  extern "C" VT_EXPORT void VT_CALL Save(VtText fileName, TKolommen rows, VtText programPath, VtText title,   \
-                                         std::uint32_t cmdow, std::int32_t increment) {                       \
-    vantrell::sdk::detail::save(saveFn, fileName, rows, programPath, title, cmdow, increment);                \
+#define VANTRELL_EXPORT_PLUGIN(filter, saveFn)                                                              \
+  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                    \
+  extern "C" VT_EXPORT void VT_CALL Save(VtText fileName, TKolommen rows, VtText programPath, VtText title, \
+                                         std::uint32_t cmdow, std::int32_t increment) {                     \
+    vantrell::sdk::detail::save(saveFn, fileName, rows, programPath, title, cmdow, increment);              \
   }
 
 #endif

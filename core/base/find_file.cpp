@@ -137,7 +137,8 @@ void TFindFile::Execute() {
 void TFindFile::searchFolder(std::string folder) {
   if (!folder.empty() && folder.back() != kSeparator) folder += kSeparator;
   if (OnFileFound) {
-    for (const auto& mask : masks_) scan(folder, mask, kFileFilter, OnFileFound, OnBeforeDirSearched, OnAfterDirSearched);
+    for (const auto& mask : masks_)
+      scan(folder, mask, kFileFilter, OnFileFound, OnBeforeDirSearched, OnAfterDirSearched);
   }
   if (cancelled_ || !RecurseDirectories) return;
   // Links to folders are not followed, so a link back up the tree cannot
@@ -151,8 +152,8 @@ void TFindFile::searchFolder(std::string folder) {
   scan(folder, "*.*", kFolderFilter, descend, {}, {});
 }
 
-void TFindFile::scan(const std::string& folder, const std::string& mask, TFileType filter,
-                     const TFileFoundEvent& found, const TDirSearchEvent& before, const TDirSearchEvent& after) {
+void TFindFile::scan(const std::string& folder, const std::string& mask, TFileType filter, const TFileFoundEvent& found,
+                     const TDirSearchEvent& before, const TDirSearchEvent& after) {
   if (cancelled_) return;
   if (before) before(*this, folder);
   const std::string_view maskExtension = extensionOf(mask);

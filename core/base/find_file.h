@@ -38,10 +38,10 @@ using TDateTime = double;
 
 class TFindFile;
 
-using TFileFoundEvent = std::function<void(TFindFile& sender, const std::string& longFileName,
-                                           const std::string& shortFileName, const std::string& path,
-                                           TFileType fileAttributes, TDateTime creationTime, TDateTime lastWriteTime,
-                                           TDateTime lastAccessTime, std::uint32_t fileSize)>;
+using TFileFoundEvent =
+    std::function<void(TFindFile& sender, const std::string& longFileName, const std::string& shortFileName,
+                       const std::string& path, TFileType fileAttributes, TDateTime creationTime,
+                       TDateTime lastWriteTime, TDateTime lastAccessTime, std::uint32_t fileSize)>;
 using TDirSearchEvent = std::function<void(TFindFile& sender, const std::string& dirName)>;
 using TNotifyEvent = std::function<void(TFindFile& sender)>;
 

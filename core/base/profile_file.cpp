@@ -83,9 +83,11 @@ std::string_view skipBom(std::string_view text) {
 }
 
 void requireStorableName(std::string_view name, const char* what) {
-  const bool storable = !name.empty() && trim(name) == name && name.find_first_of("\r\n", 0) == std::string_view::npos &&
+  const bool storable = !name.empty() && trim(name) == name &&
+                        name.find_first_of("\r\n", 0) == std::string_view::npos &&
                         name.find('\0') == std::string_view::npos;
-  if (!storable) throw std::invalid_argument(std::string("profile ") + what + " name cannot be stored: " + std::string(name));
+  if (!storable)
+    throw std::invalid_argument(std::string("profile ") + what + " name cannot be stored: " + std::string(name));
 }
 
 void requireStorableKey(std::string_view key) {
@@ -99,7 +101,8 @@ void requireStorableKey(std::string_view key) {
 // would trim or unquote is wrapped in one pair of double quotes.
 std::string encodeValue(std::string_view value) {
   std::string encoded(value);
-  std::replace_if(encoded.begin(), encoded.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+  std::replace_if(
+      encoded.begin(), encoded.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   const bool loses = !encoded.empty() && (isBlank(encoded.front()) || isBlank(encoded.back()) ||
                                           withoutOuterQuotes(encoded).size() != encoded.size());
   return loses ? "\"" + encoded + "\"" : encoded;
@@ -130,10 +133,14 @@ std::optional<std::int32_t> parseProfileInteger(std::string_view text) {
   const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   for (char c : s) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
     if (value > limit) return std::nullopt;
   }
@@ -178,7 +185,8 @@ std::optional<std::string_view> ProfileSnapshot::find(std::string_view section, 
   std::string_view line;
   std::size_t lineStart = 0;
   while (cursor.next(line, lineStart)) {
-    if (auto entry = keyLine(trim(line)); entry && equalsIgnoringAsciiCase(entry->name, key)) return withoutOuterQuotes(entry->value);
+    if (auto entry = keyLine(trim(line)); entry && equalsIgnoringAsciiCase(entry->name, key))
+      return withoutOuterQuotes(entry->value);
   }
   return std::nullopt;
 }
@@ -190,8 +198,7 @@ std::string ProfileSnapshot::readString(std::string_view section, std::string_vi
   return std::string(value->substr(0, kProfileValueLimit));
 }
 
-std::int32_t ProfileSnapshot::readInteger(std::string_view section, std::string_view key,
-                                          std::int32_t fallback) const {
+std::int32_t ProfileSnapshot::readInteger(std::string_view section, std::string_view key, std::int32_t fallback) const {
   const auto value = find(section, key);
   if (!value) return fallback;
   return parseProfileInteger(value->substr(0, kProfileValueLimit)).value_or(fallback);

@@ -16,10 +16,14 @@ std::size_t sequenceLength(std::string_view s) {
   std::size_t length;
   unsigned min;
   unsigned cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, min = 0x80, cp = b0 & 0x1F;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, min = 0x800, cp = b0 & 0x0F;
-  else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, min = 0x10000, cp = b0 & 0x07;
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    length = 2, min = 0x80, cp = b0 & 0x1F;
+  else if (b0 >= 0xE0 && b0 <= 0xEF)
+    length = 3, min = 0x800, cp = b0 & 0x0F;
+  else if (b0 >= 0xF0 && b0 <= 0xF4)
+    length = 4, min = 0x10000, cp = b0 & 0x07;
+  else
+    return 0;
   if (s.size() < length) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -60,7 +64,8 @@ class Cp1252Decoder {
       char* outPtr = buffer;
       std::size_t inLeft = 1;
       std::size_t outLeft = sizeof buffer;
-      if (cd_ != reinterpret_cast<iconv_t>(-1) && iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+      if (cd_ != reinterpret_cast<iconv_t>(-1) &&
+          iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
       } else {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv(cd_, nullptr, nullptr, nullptr, nullptr);

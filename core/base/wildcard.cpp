@@ -32,7 +32,8 @@ bool glob(std::string_view name, std::string_view mask) {
 
 bool matchesWildcard(std::string_view name, std::string_view mask) {
   if (glob(name, mask)) return true;
-  return mask.ends_with(".*") && name.find('.') == std::string_view::npos && glob(name, mask.substr(0, mask.size() - 2));
+  return mask.ends_with(".*") && name.find('.') == std::string_view::npos &&
+         glob(name, mask.substr(0, mask.size() - 2));
 }
 
 }  // namespace vantrell

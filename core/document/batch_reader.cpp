@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/document/split_string.h"
 #include "core/base/ascii_case.h"
 #include "core/base/line_breaks.h"
+#include "core/document/split_string.h"
 
 namespace vantrell {
 namespace {
@@ -104,8 +104,10 @@ void BatchReader::feed(std::string_view bytes) {
     }
     std::size_t next = length + 1;
     if (*brk == '\r') {
-      if (next == bytes.size()) skipLineFeed_ = true;
-      else if (bytes[next] == '\n') ++next;
+      if (next == bytes.size())
+        skipLineFeed_ = true;
+      else if (bytes[next] == '\n')
+        ++next;
     }
     bytes.remove_prefix(next);
   }

@@ -30,7 +30,9 @@ struct RowView {
   bool operator==(const CommandRow& row) const {
     return description == row.description && programFile == row.programFile && parameters == row.parameters;
   }
-  CommandRow toRow() const { return CommandRow{std::string(description), std::string(programFile), std::string(parameters)}; }
+  CommandRow toRow() const {
+    return CommandRow{std::string(description), std::string(programFile), std::string(parameters)};
+  }
 };
 
 struct DocumentHeader {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/plugins/plugin_library.h"
 #include "core/base/find_file.h"
+#include "core/plugins/plugin_library.h"
 
 namespace vantrell {
 namespace {
@@ -30,7 +30,8 @@ std::string answerOf(const PluginLibrary& library) {
   registreer(&answer.value);
   std::string filter = sdk::toString(answer.value);
   const auto bar = filter.find('|');
-  if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() || filter.find('|', bar + 1) != std::string::npos)
+  if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() ||
+      filter.find('|', bar + 1) != std::string::npos)
     throw std::runtime_error("The plug-in " + library.fileName() + " answers the filter \"" + filter +
                              "\"; a plug-in must answer one \"description|pattern\" pair.");
   return filter;
@@ -82,9 +83,10 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
 std::filesystem::path pluginForFilter(const std::filesystem::path& programFolder, const PluginSearch& search,
                                       int filterIndex, PluginKind kind) {
   if (search.files.empty())
-    throw std::runtime_error(kind == PluginKind::Import
-                                 ? "No import plug-in (im_*.dll) is in the program folder, so no file can be opened."
-                                 : "No export plug-in (ex_*.dll) is in the program folder, so the list cannot be saved.");
+    throw std::runtime_error(
+        kind == PluginKind::Import
+            ? "No import plug-in (im_*.dll) is in the program folder, so no file can be opened."
+            : "No export plug-in (ex_*.dll) is in the program folder, so the list cannot be saved.");
   if (filterIndex < 1 || filterIndex > static_cast<int>(search.files.size()))
     throw std::runtime_error("No plug-in answers the file type chosen in the dialog.");
   return programFolder / search.files[static_cast<std::size_t>(filterIndex - 1)];
@@ -101,7 +103,8 @@ sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::str
   {
     const PluginLibrary library(plugin);
     const auto load = library.require<VtLoadFn>("Load");
-    callPlugin(library, "Load", [&] { load(file.value, &rows.value, &programPath.value, &title.value, &cmdow, &increment); });
+    callPlugin(library, "Load",
+               [&] { load(file.value, &rows.value, &programPath.value, &title.value, &cmdow, &increment); });
   }
   sdk::Document loaded;
   loaded.rows = sdk::toRows(rows.value);

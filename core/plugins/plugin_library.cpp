@@ -15,8 +15,7 @@ PluginLibrary::~PluginLibrary() { ::dlclose(handle_); }
 
 void* PluginLibrary::lookup(const char* name, bool required) const {
   void* symbol = ::dlsym(handle_, name);
-  if (!symbol && required)
-    throw std::runtime_error("The plug-in " + fileName() + " has no export \"" + name + "\".");
+  if (!symbol && required) throw std::runtime_error("The plug-in " + fileName() + " has no export \"" + name + "\".");
   return symbol;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/document.h"
 #include "core/base/profile_file.h"
+#include "core/document/document.h"
 
 namespace vantrell::settings {
 

@@ -17,9 +17,9 @@ constexpr std::string_view kIncrementSetting = "SET INCREMENT=";
 
 // Variables Windows always sets; a Program Path starting with any other
 // %VARIABLE% gets that variable set from the drive holding the rest of the path.
-constexpr std::string_view kSystemVariables[] = {"systemdrive", "systemroot",   "windir", "programfiles",
-                                                 "programdata", "temp",         "tmp",    "userprofile",
-                                                 "allusersprofile", "appdata", "homedrive", "commonprogramfiles"};
+constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot", "windir",    "programfiles",
+                                                 "programdata",     "temp",       "tmp",       "userprofile",
+                                                 "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -63,8 +63,9 @@ std::string driveDetection(std::string_view programPath) {
   if (close == std::string_view::npos || close == 1) return {};
   const std::string_view variable = programPath.substr(1, close - 1);
   const std::string_view rest = programPath.substr(close + 1);
-  if (rest.find_first_not_of("\\") == std::string_view::npos || std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
-                          std::end(kSystemVariables))
+  if (rest.find_first_not_of("\\") == std::string_view::npos ||
+      std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
+          std::end(kSystemVariables))
     return {};
   std::string path;
   for (char c : rest) path += c == '%' ? std::string("%%") : std::string(1, c);
@@ -100,11 +101,15 @@ std::string quoteForReg(std::string_view text) {
       ++backslashes;
       continue;
     }
-    if (c == '"') out.append(backslashes, '\\').append(backslashes + 1, '\\');
-    else out.append(backslashes, '\\');
+    if (c == '"')
+      out.append(backslashes, '\\').append(backslashes + 1, '\\');
+    else
+      out.append(backslashes, '\\');
     backslashes = 0;
-    if (c == '%') out += "%%";
-    else out += c;
+    if (c == '%')
+      out += "%%";
+    else
+      out += c;
   }
   out.append(backslashes * 2, '\\');  // a closing quote follows
   return out;
@@ -118,9 +123,12 @@ std::string unquoteFromReg(std::string_view quoted) {
     if (c == '\\') {
       std::size_t run = 0;
       while (i < quoted.size() && quoted[i] == '\\') ++run, ++i;
-      if (i == quoted.size()) out.append(run / 2, '\\');
-      else if (quoted[i] == '"') out.append(run / 2, '\\'), out += '"', ++i;
-      else out.append(run, '\\');
+      if (i == quoted.size())
+        out.append(run / 2, '\\');
+      else if (quoted[i] == '"')
+        out.append(run / 2, '\\'), out += '"', ++i;
+      else
+        out.append(run, '\\');
     } else if (c == '%' && i + 1 < quoted.size() && quoted[i + 1] == '%') {
       out += '%';
       i += 2;
@@ -146,7 +154,8 @@ std::string write(const sdk::Document& document) {
   const std::vector<Entry> entries = entriesOf(document.rows);
   if (static_cast<long long>(entries.size()) * document.increment > kLastEntryName)
     throw std::runtime_error("This list needs " + std::to_string(entries.size()) + " entries counted by " +
-                             std::to_string(document.increment) + ", more than the 999 that three-digit entry names "
+                             std::to_string(document.increment) +
+                             ", more than the 999 that three-digit entry names "
                              "allow. Choose a smaller increment.");
   for (std::size_t e = 0; e < entries.size(); ++e)
     if (entries[e].commands.size() > kValueNames.size())
@@ -166,7 +175,11 @@ std::string write(const sdk::Document& document) {
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const std::string name = entryName(static_cast<int>(e + 1) * document.increment);
     if (entries[e].description)
-      out.append("REG ADD %KEY%\\").append(name).append(" /VE /D \"").append(quoteForReg(*entries[e].description)).append("\" /f\r\n");
+      out.append("REG ADD %KEY%\\")
+          .append(name)
+          .append(" /VE /D \"")
+          .append(quoteForReg(*entries[e].description))
+          .append("\" /f\r\n");
     for (std::size_t v = 0; v < entries[e].commands.size(); ++v) {
       const sdk::Row& row = *entries[e].commands[v];
       command.assign(row.programFile);
@@ -193,8 +206,10 @@ void tokensInto(std::string_view s, std::vector<std::string_view>& out) {
     const std::size_t start = i;
     bool quoted = false;
     for (; i < s.size() && (quoted || !isBlank(s[i])); ++i) {
-      if (s[i] == '\\' && quoted && i + 1 < s.size() && s[i + 1] == '"') ++i;
-      else if (s[i] == '"') quoted = !quoted;
+      if (s[i] == '\\' && quoted && i + 1 < s.size() && s[i + 1] == '"')
+        ++i;
+      else if (s[i] == '"')
+        quoted = !quoted;
     }
     out.push_back(s.substr(start, i - start));
   }
@@ -222,8 +237,9 @@ std::string_view withoutQuotes(std::string_view token) {
 // for an entry; nothing when the key is another one.
 std::optional<std::string_view> runOnceExTail(std::string_view key) {
   key = withoutQuotes(key);
-  for (std::string_view root : {std::string_view("%KEY%"), kRunOnceExKey,
-                                std::string_view("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx")})
+  for (std::string_view root :
+       {std::string_view("%KEY%"), kRunOnceExKey,
+        std::string_view("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx")})
     if (startsWithIgnoringAsciiCase(key, root)) return key.substr(root.size());
   return std::nullopt;
 }
@@ -266,7 +282,8 @@ std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std:
     scanned = rest;
   }
   tokensInto(scanned, args);
-  if (args.size() < 3 || !equalsIgnoringAsciiCase(args[0], "reg") || !equalsIgnoringAsciiCase(args[1], "add")) return std::nullopt;
+  if (args.size() < 3 || !equalsIgnoringAsciiCase(args[0], "reg") || !equalsIgnoringAsciiCase(args[1], "add"))
+    return std::nullopt;
   reg.key = withoutQuotes(args[2]);
   for (std::size_t i = 3; i < args.size(); ++i) {
     const std::string_view option = args[i];
@@ -325,7 +342,8 @@ class Reader {
     const auto tail = runOnceExTail(reg.key);
     if (!tail || !reg.data) return;
     if (tail->empty()) {
-      if (reg.valueName && equalsIgnoringAsciiCase(*reg.valueName, "title")) document_.title = unquoteFromReg(*reg.data);
+      if (reg.valueName && equalsIgnoringAsciiCase(*reg.valueName, "title"))
+        document_.title = unquoteFromReg(*reg.data);
       return;
     }
     if (tail->front() != '\\' || tail->size() < 2) return;

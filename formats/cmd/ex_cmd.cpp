@@ -1,6 +1,6 @@
 // ex_cmd.dll: writes the list as an install batch file.
-#include "formats/cmd/cmd_format.h"
 #include "core/base/atomic_file.h"
+#include "formats/cmd/cmd_format.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // im_cmd.dll: reads an install batch file back into a list.
 #include <stdexcept>
 
-#include "formats/cmd/cmd_format.h"
 #include "core/base/atomic_file.h"
+#include "formats/cmd/cmd_format.h"
 
 namespace {
 

@@ -13,14 +13,8 @@ namespace vantrell {
 namespace {
 
 const QStringList kParameterPresets = {
-    "/silent",
-    R"(-p\"-s /v\"/qn\"\")",
-    "/qn",
-    "/s",
-    "/silent /noreboot /NO_UI",
-    "/qb-",
-    "/verysilent /sp-",
-    "/noqp /autoinstall",
+    "/silent",          R"(-p\"-s /v\"/qn\"\")", "/qn", "/s", "/silent /noreboot /NO_UI", "/qb-",
+    "/verysilent /sp-", "/noqp /autoinstall",
 };
 
 bool isEnter(QEvent* event) {
@@ -122,9 +116,12 @@ void TfrmAdd::showEvent(QShowEvent* event) {
 
 bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
   if (!isEnter(event)) return QDialog::eventFilter(watched, event);
-  if (watched == edDesc_) edProgFile_->setFocus(Qt::TabFocusReason);
-  else if (watched == edProgFile_) edParam_->setFocus(Qt::TabFocusReason);
-  else bttnAdd_->setFocus(Qt::TabFocusReason);
+  if (watched == edDesc_)
+    edProgFile_->setFocus(Qt::TabFocusReason);
+  else if (watched == edProgFile_)
+    edParam_->setFocus(Qt::TabFocusReason);
+  else
+    bttnAdd_->setFocus(Qt::TabFocusReason);
   return true;
 }
 

@@ -21,9 +21,12 @@ QVariant CommandListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const RowView row = document_.row(static_cast<std::size_t>(index.row()));
   switch (index.column()) {
-    case 0: return toQt(row.description);
-    case 1: return toQt(row.programFile);
-    default: return toQt(row.parameters);
+    case 0:
+      return toQt(row.description);
+    case 1:
+      return toQt(row.programFile);
+    default:
+      return toQt(row.parameters);
   }
 }
 

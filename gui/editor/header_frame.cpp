@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "gui/common/spin_edit.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/spin_edit.h"
 
 namespace vantrell {
 namespace {

@@ -16,14 +16,14 @@
 #include <system_error>
 #include <utility>
 
-#include "gui/editor/add_dialog.h"
 #include "core/base/version.h"
 #include "core/document/batch_reader.h"
-#include "gui/editor/command_list_model.h"
-#include "gui/editor/header_frame.h"
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/editor/add_dialog.h"
+#include "gui/editor/command_list_model.h"
+#include "gui/editor/header_frame.h"
 
 namespace vantrell {
 namespace {
@@ -31,7 +31,8 @@ namespace {
 const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
 const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
 const QString kDuplicateQuestion =
-    "Are you sure that you want to create a duplicate of this command?\nThe command will be added to the end of the list.";
+    "Are you sure that you want to create a duplicate of this command?\nThe command will be added to the end of the "
+    "list.";
 
 QAction* namedAction(const char* name, const QString& caption, QObject* parent) {
   auto* action = new QAction(caption, parent);
@@ -178,8 +179,7 @@ void TfrmMain::buildWindow() {
           [this](const QString& text) { document_.userSetsTitle(fromQt(text)); });
   connect(frameVantrell1_, &TframeVantrell::programPathEdited, this,
           [this](const QString& text) { document_.userSetsProgramPath(fromQt(text)); });
-  connect(frameVantrell1_, &TframeVantrell::cmdowToggled, this,
-          [this](bool cmdow) { document_.userSetsCmdow(cmdow); });
+  connect(frameVantrell1_, &TframeVantrell::cmdowToggled, this, [this](bool cmdow) { document_.userSetsCmdow(cmdow); });
   connect(frameVantrell1_, &TframeVantrell::incrementChanged, this,
           [this](const QString& text) { document_.userSetsIncrement(fromQt(text)); });
 }

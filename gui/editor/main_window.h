@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/document/document.h"
-#include "core/settings/settings.h"
 #include "core/document/recent_files.h"
+#include "core/settings/settings.h"
 
 class QAction;
 class QMenu;

@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include "gui/editor/header_frame.h"
-#include "gui/editor/main_window.h"
+#include "core/base/profile_file.h"
 #include "core/plugins/plugin_host.h"
 #include "gui/common/desktop.h"
-#include "core/base/profile_file.h"
 #include "gui/common/qt_text.h"
+#include "gui/editor/header_frame.h"
+#include "gui/editor/main_window.h"
 
 namespace vantrell {
 namespace {

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/document/batch_reader.h"
-#include "core/settings/settings.h"
-#include "core/plugins/plugin_host.h"
 #include "core/base/profile_file.h"
 #include "core/base/program_folder.h"
+#include "core/document/batch_reader.h"
+#include "core/plugins/plugin_host.h"
+#include "core/settings/settings.h"
 #include "programs/vantrell-tool/document_json.h"
 
 namespace {
@@ -56,7 +56,8 @@ std::filesystem::path pluginPath(const std::string& named, vantrell::PluginKind 
   if (!named.empty()) {
     if (named.find('/') != std::string::npos || named == "." || named == "..")
       throw UsageError("plug-ins are named by their file name in the program folder: " + named);
-    if (!std::filesystem::exists(folder / named)) throw std::runtime_error("no plug-in " + named + " in " + folder.string());
+    if (!std::filesystem::exists(folder / named))
+      throw std::runtime_error("no plug-in " + named + " in " + folder.string());
     return folder / named;
   }
   const auto search = vantrell::searchPlugins(folder, kind);
@@ -73,7 +74,8 @@ int readCommand(Arguments raw) {
   vantrell::Document document = freshDocument();
   if (!with.empty()) {
     if (args.size() != 1) throw UsageError("read --with takes one file");
-    vantrell::replaceWithLoaded(document, vantrell::loadWithPlugin(pluginPath(with, vantrell::PluginKind::Import), args[0]));
+    vantrell::replaceWithLoaded(document,
+                                vantrell::loadWithPlugin(pluginPath(with, vantrell::PluginKind::Import), args[0]));
   } else {
     vantrell::BatchReader reader(document);
     for (const auto& file : args) reader.readFile(file);
@@ -106,7 +108,8 @@ int convertCommand(Arguments raw) {
   const std::string to = takeOption(args, "--to");
   if (args.size() != 2) throw UsageError("convert needs IN and OUT");
   vantrell::Document document = freshDocument();
-  vantrell::replaceWithLoaded(document, vantrell::loadWithPlugin(pluginPath(from, vantrell::PluginKind::Import), args[0]));
+  vantrell::replaceWithLoaded(document,
+                              vantrell::loadWithPlugin(pluginPath(from, vantrell::PluginKind::Import), args[0]));
   const std::int32_t increment = vantrell::parseProfileInteger(document.header().increment).value_or(1);
   vantrell::saveWithPlugin(pluginPath(to, vantrell::PluginKind::Export), args[1], document, increment);
   return 0;
@@ -123,9 +126,10 @@ constexpr Command kCommands[] = {
     {"read", "read --with im_x.dll FILE        the same, read through an import plug-in", readCommand},
     {"formats", "formats                          list the plug-ins of the program folder and their filters",
      formatsCommand},
-    {"convert", "convert IN OUT [--from im_x.dll] [--to ex_y.dll]\n"
-                "                                   read IN through an import plug-in, write OUT through an export one\n"
-                "                                   (default: the plug-ins answering \"Windows Command (*.cmd)|*.cmd\")",
+    {"convert",
+     "convert IN OUT [--from im_x.dll] [--to ex_y.dll]\n"
+     "                                   read IN through an import plug-in, write OUT through an export one\n"
+     "                                   (default: the plug-ins answering \"Windows Command (*.cmd)|*.cmd\")",
      convertCommand},
 };
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/editor/editor_windows.h"
-#include "gui/common/desktop.h"
 #include "core/base/program_folder.h"
+#include "gui/common/desktop.h"
+#include "gui/editor/editor_windows.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

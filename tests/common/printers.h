@@ -12,8 +12,8 @@ inline void PrintTo(const CommandRow& row, std::ostream* os) {
 }
 
 inline void PrintTo(const DocumentHeader& h, std::ostream* os) {
-  *os << "{title \"" << h.title << "\", path \"" << h.programPath << "\", increment \"" << h.increment
-      << "\", cmdow " << h.cmdow << "}";
+  *os << "{title \"" << h.title << "\", path \"" << h.programPath << "\", increment \"" << h.increment << "\", cmdow "
+      << h.cmdow << "}";
 }
 
 }  // namespace vantrell

@@ -38,12 +38,12 @@ void BM_FindDllsIn100000Files(benchmark::State& state) {
   finder.RecurseDirectories = false;
   finder.RootDirectory = dir.path().string();
   std::size_t found = 0;
-  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType,
-                           TDateTime, TDateTime, TDateTime, std::uint32_t) { ++found; };
+  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType, TDateTime,
+                           TDateTime, TDateTime, std::uint32_t) { ++found; };
   for (auto _ : state) finder.Execute();
   state.counters["found"] = static_cast<double>(found / state.iterations());
-  bench::reportRatio(state, [&] { finder.Execute(); },
-                     [&] { benchmark::DoNotOptimize(bareReaddir(dir.path().string())); }, 5, 2);
+  bench::reportRatio(
+      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(bareReaddir(dir.path().string())); }, 5, 2);
 }
 BENCHMARK(BM_FindDllsIn100000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/ratio.h"
-#include "core/settings/settings.h"
 #include "core/base/atomic_file.h"
+#include "core/settings/settings.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -13,7 +13,8 @@ using namespace vantrell;
 
 std::string paddedSettingsFile() {
   std::string text = "[Recent]\r\n";
-  for (int i = 0; i < 5000; ++i) text += "File" + std::to_string(i) + "=C:\\Documents\\Installs\\set" + std::to_string(i) + ".cmd\r\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "File" + std::to_string(i) + "=C:\\Documents\\Installs\\set" + std::to_string(i) + ".cmd\r\n";
   text +=
       "[FormMain]\r\nMax=0\r\nWidth=900\r\nHeight=500\r\nPosX=20\r\nPosY=30\r\nProgPath=%cdrom%\\Apps\\\r\n"
       "CMDOW=1\r\nTitle=Installing Programs\r\nIncrement=1\r\n[Notes]\r\n";
@@ -42,7 +43,8 @@ void BM_ReadEverySettingsKey(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   };
   for (auto _ : state) readEveryKey(s);
-  bench::reportRatio(state, [&] { readEveryKey(s); }, floor);
+  bench::reportRatio(
+      state, [&] { readEveryKey(s); }, floor);
 }
 BENCHMARK(BM_ReadEverySettingsKey)->Unit(benchmark::kMicrosecond);
 

@@ -27,8 +27,8 @@ void writeBatchFile(const std::filesystem::path& path) {
   std::size_t written = 0;
   for (int entry = 0; written < kTargetBytes; ++entry) {
     const std::string name = std::to_string(100 + entry % 900).substr(0, 3);
-    std::string lines = "REG ADD %KEY%\\" + name + " /VE /D \"Application number " + std::to_string(entry) + "\" /f\r\n" +
-                        "REG ADD %KEY%\\" + name + " /V 1 /D \"%PP%setup" + std::to_string(entry) +
+    std::string lines = "REG ADD %KEY%\\" + name + " /VE /D \"Application number " + std::to_string(entry) +
+                        "\" /f\r\n" + "REG ADD %KEY%\\" + name + " /V 1 /D \"%PP%setup" + std::to_string(entry) +
                         ".exe /S /norestart /log=%TEMP%\\install.log\" /f\r\n";
     if (entry % 3 == 0) lines += "REG ADD %KEY%\\" + name + " /V 2 /D \"REGEDIT /S %PP%settings.reg\" /f\r\n";
     if (entry % 10 == 0) lines += "REM ---------------------------------------------------------\r\n";
@@ -104,7 +104,8 @@ void BM_ReadBatchFile50MB(benchmark::State& state) {
   };
   for (auto _ : state) readIt();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  bench::reportRatio(state, readIt, [&] { benchmark::DoNotOptimize(countLines(path)); }, 3, 1);
+  bench::reportRatio(
+      state, readIt, [&] { benchmark::DoNotOptimize(countLines(path)); }, 3, 1);
   double rowsMb = 0;
   state.counters["overhead_mb"] = overheadBeyondRowsMb(path, rowsMb);
   state.counters["rows_mb"] = rowsMb;

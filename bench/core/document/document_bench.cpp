@@ -13,7 +13,8 @@ constexpr std::size_t kRows = 100'000;
 Document bigDocument() {
   Document document;
   for (std::size_t i = 0; i < kRows; ++i)
-    document.append({"Program " + std::to_string(i), "%cdrom%\\Apps\\setup" + std::to_string(i) + ".exe", "/S /norestart"});
+    document.append(
+        {"Program " + std::to_string(i), "%cdrom%\\Apps\\setup" + std::to_string(i) + ".exe", "/S /norestart"});
   return document;
 }
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/ratio.h"
-#include "core/plugins/plugin_host.h"
 #include "core/base/atomic_file.h"
+#include "core/plugins/plugin_host.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -40,7 +40,8 @@ void BM_SaveTenThousandRows(benchmark::State& state) {
   std::string bytes;
   readWholeFile(file, bytes);
   for (auto _ : state) save();
-  bench::reportRatio(state, save, [&] { plainWrite(dir / "plain.cmd", bytes); }, 5, 3);
+  bench::reportRatio(
+      state, save, [&] { plainWrite(dir / "plain.cmd", bytes); }, 5, 3);
 }
 BENCHMARK(BM_SaveTenThousandRows)->Unit(benchmark::kMillisecond);
 
@@ -50,11 +51,14 @@ void BM_OpenTenThousandRows(benchmark::State& state) {
   saveWithPlugin(kProgramFolder / "ex_cmd.dll", file.string(), tenThousandRows(), 1);
   auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / "im_cmd.dll", file.string())); };
   for (auto _ : state) open();
-  bench::reportRatio(state, open, [&] {
-    std::string bytes;
-    readWholeFile(file, bytes);
-    benchmark::DoNotOptimize(bytes);
-  }, 5, 3);
+  bench::reportRatio(
+      state, open,
+      [&] {
+        std::string bytes;
+        readWholeFile(file, bytes);
+        benchmark::DoNotOptimize(bytes);
+      },
+      5, 3);
 }
 BENCHMARK(BM_OpenTenThousandRows)->Unit(benchmark::kMillisecond);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings/settings.h"
 #include "core/base/profile_file.h"
+#include "core/settings/settings.h"
 
 namespace {
 
@@ -14,9 +14,18 @@ using vantrell::ProfileSnapshot;
 namespace key = vantrell::settings::key;
 
 constexpr vantrell::settings::Key kKeys[] = {
-    key::kMax,       key::kWidth,        key::kHeight,           key::kPosX,
-    key::kPosY,      key::kProgPath,     key::kCmdow,            key::kTitle,
-    key::kIncrement, key::kLanguageFile, key::kFromDatabasePosX, key::kUpdateUrl,
+    key::kMax,
+    key::kWidth,
+    key::kHeight,
+    key::kPosX,
+    key::kPosY,
+    key::kProgPath,
+    key::kCmdow,
+    key::kTitle,
+    key::kIncrement,
+    key::kLanguageFile,
+    key::kFromDatabasePosX,
+    key::kUpdateUrl,
 };
 
 std::string expectedReadBack(std::string_view value) {

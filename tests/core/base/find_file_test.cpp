@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 
 #include "core/base/wildcard.h"
@@ -58,10 +58,18 @@ TEST(Wildcard, MatchesAsTheWindowsFileFunctions) {
     const char* mask;
     bool matches;
   } cases[] = {
-      {"ex_cmd.dll", "ex_*.dll", true}, {"EX_CMD.DLL", "ex_*.dll", true}, {"im_cmd.dll", "ex_*.dll", false},
-      {"a.dllx", "*.dll*", true},       {"abc", "a?c", true},             {"ac", "a?c", false},
-      {"readme", "*.*", true},          {"a.b.c", "*.c", true},           {"", "*", true},
-      {"x", "", false},                 {"noext", "noext.*", true},       {"a", "*a*a", false},
+      {"ex_cmd.dll", "ex_*.dll", true},
+      {"EX_CMD.DLL", "ex_*.dll", true},
+      {"im_cmd.dll", "ex_*.dll", false},
+      {"a.dllx", "*.dll*", true},
+      {"abc", "a?c", true},
+      {"ac", "a?c", false},
+      {"readme", "*.*", true},
+      {"a.b.c", "*.c", true},
+      {"", "*", true},
+      {"x", "", false},
+      {"noext", "noext.*", true},
+      {"a", "*a*a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(matchesWildcard(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 }
@@ -82,9 +90,14 @@ TEST(FindFile, MaskTextIsNormalised) {
     const char* written;
     const char* read;
   } cases[] = {
-      {"", "*.*"},           {" \t ", "*.*"},         {"IM_*.DLL , EX_*.DLL", "ex_*.dll;im_*.dll"},
-      {"*.lng;*.lng", "*.lng"}, {"b;a;", "a;b"},       {"a;;b", ";a;b"},
-      {"*.DLL", "*.dll"},    {" x ,", "x"},
+      {"", "*.*"},
+      {" \t ", "*.*"},
+      {"IM_*.DLL , EX_*.DLL", "ex_*.dll;im_*.dll"},
+      {"*.lng;*.lng", "*.lng"},
+      {"b;a;", "a;b"},
+      {"a;;b", ";a;b"},
+      {"*.DLL", "*.dll"},
+      {" x ,", "x"},
   };
   TFindFile finder;
   for (const auto& c : cases) {
@@ -110,9 +123,8 @@ TEST_F(FindFileFolder, MasksSelectByLiteralExtension) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(findNames(root(), "*.dll"), (Names{".hidden.dll", "ex_cmd.dll", "im_cmd.dll"}));
   EXPECT_EQ(findNames(root(), "ex_*.dll"), (Names{"ex_cmd.dll"}));
-  EXPECT_EQ(findNames(root(), "*.*"),
-            (Names{".hidden.dll", "README", "a.dll.bak", "deutsch.lng", "ex_cmd.dll", "im_cmd.dll", "notes.txt",
-                   "x.dllx"}));
+  EXPECT_EQ(findNames(root(), "*.*"), (Names{".hidden.dll", "README", "a.dll.bak", "deutsch.lng", "ex_cmd.dll",
+                                             "im_cmd.dll", "notes.txt", "x.dllx"}));
   EXPECT_EQ(findNames(root(), "*"), (Names{"README"}));
   EXPECT_EQ(findNames(root(), "*.d?l"), (Names{}));
   EXPECT_EQ(findNames(root(), "*.DLL,*.LNG"), (Names{".hidden.dll", "deutsch.lng", "ex_cmd.dll", "im_cmd.dll"}));
@@ -159,13 +171,15 @@ TEST_F(FindFileFolder, EventsPerMaskInSortedOrderAndRecursionAfterTheFolder) {
   ASSERT_EQ(scans.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(scans.begin(), scans.begin() + 4),
             (std::vector<std::string>{"before " + top, "after " + top, "before " + top, "after " + top}));
-  const auto firstSub = std::find_if(recorder.events.begin(), recorder.events.end(),
-                                     [&](const std::string& e) { return e.find(sub) != std::string::npos || e.find(hidden) != std::string::npos; });
+  const auto firstSub = std::find_if(recorder.events.begin(), recorder.events.end(), [&](const std::string& e) {
+    return e.find(sub) != std::string::npos || e.find(hidden) != std::string::npos;
+  });
   const auto lastTopFile = std::find_if(recorder.events.rbegin(), recorder.events.rend(), [&](const std::string& e) {
     return e.starts_with("found " + top) && e.find('/', ("found " + top).size()) == std::string::npos;
   });
   EXPECT_LT(lastTopFile.base() - recorder.events.begin(), firstSub - recorder.events.begin());
-  EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "found " + sub + "inner.dll"), recorder.events.end());
+  EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "found " + sub + "inner.dll"),
+            recorder.events.end());
   // The *.dll scan precedes the *.txt scan in every folder.
   const auto dllScan = std::find(recorder.events.begin(), recorder.events.end(), "found " + top + "ex_cmd.dll");
   const auto txtScan = std::find(recorder.events.begin(), recorder.events.end(), "found " + top + "notes.txt");
@@ -209,7 +223,9 @@ TEST_F(FindFileFolder, AttributesTimesAndSizes) {
   finder.RootDirectory = root();
   finder.RecurseDirectories = false;
   finder.OnFileFound = [&](TFindFile&, const std::string& name, const std::string&, const std::string&, TFileType a,
-                           TDateTime c, TDateTime w, TDateTime r, std::uint32_t s) { found[name] = {a, c, w, r, s}; };
+                           TDateTime c, TDateTime w, TDateTime r, std::uint32_t s) {
+    found[name] = {a, c, w, r, s};
+  };
   finder.Execute();
 
   EXPECT_EQ(found["plain.bin"].attributes, (TFileType{TFileAttr::ftNormal}));
@@ -230,11 +246,11 @@ TEST(FindFileTimes, DosRangeAndEvenSeconds) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   EXPECT_EQ(dosDateTimeFromUnix(0), 0.0);
-  EXPECT_EQ(dosDateTimeFromUnix(315532799), 0.0);                // 1979-12-31 23:59:59
-  EXPECT_DOUBLE_EQ(dosDateTimeFromUnix(315532800), 29221.0);     // 1980-01-01
-  EXPECT_DOUBLE_EQ(dosDateTimeFromUnix(315532801), 29221.0);     // odd second rounds down
-  EXPECT_GT(dosDateTimeFromUnix(4354819199), 0.0);               // 2107-12-31 23:59:59
-  EXPECT_EQ(dosDateTimeFromUnix(4354819200), 0.0);               // 2108-01-01
+  EXPECT_EQ(dosDateTimeFromUnix(315532799), 0.0);             // 1979-12-31 23:59:59
+  EXPECT_DOUBLE_EQ(dosDateTimeFromUnix(315532800), 29221.0);  // 1980-01-01
+  EXPECT_DOUBLE_EQ(dosDateTimeFromUnix(315532801), 29221.0);  // odd second rounds down
+  EXPECT_GT(dosDateTimeFromUnix(4354819199), 0.0);            // 2107-12-31 23:59:59
+  EXPECT_EQ(dosDateTimeFromUnix(4354819200), 0.0);            // 2108-01-01
   EXPECT_EQ(dosDateTimeFromUnix(-100), 0.0);
 }
 
@@ -264,8 +280,8 @@ TEST_F(FindFileFolder, MessagesAreHandledAfterEveryEntryAndCancelStops) {
   int pumped = 0;
   int reported = 0;
   finder.ProcessMessages = [&] { ++pumped; };
-  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType,
-                           TDateTime, TDateTime, TDateTime, std::uint32_t) { ++reported; };
+  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType, TDateTime,
+                           TDateTime, TDateTime, std::uint32_t) { ++reported; };
   finder.Execute();
   // Every entry the enumeration returns, "." and ".." and the plain folder included.
   EXPECT_EQ(pumped, 11);
@@ -285,8 +301,8 @@ TEST_F(FindFileFolder, MessagesAreHandledAfterEveryEntryAndCancelStops) {
 
   reported = 0;
   finder.Terminating = [] { return true; };
-  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType,
-                           TDateTime, TDateTime, TDateTime, std::uint32_t) { ++reported; };
+  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType, TDateTime,
+                           TDateTime, TDateTime, std::uint32_t) { ++reported; };
   finder.Execute();
   EXPECT_LE(reported, 1);
 }

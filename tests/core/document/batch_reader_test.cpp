@@ -19,8 +19,8 @@ TEST(SplitString, PiecesAtEverySeparator) {
     std::string text;
     TSplitArray pieces;
   } cases[] = {
-      {"a  b", {"a", "", "b"}}, {" a", {"", "a"}},     {"a b ", {"a", "b"}}, {"a b  ", {"a", "b", ""}},
-      {"", {}},                 {"abc", {"abc"}},      {" ", {""}},          {"  ", {"", ""}},
+      {"a  b", {"a", "", "b"}}, {" a", {"", "a"}}, {"a b ", {"a", "b"}}, {"a b  ", {"a", "b", ""}}, {"", {}},
+      {"abc", {"abc"}},         {" ", {""}},       {"  ", {"", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitString(c.text, " "), c.pieces) << '"' << c.text << '"';
   EXPECT_EQ(SplitString("a--b--", "--"), (TSplitArray{"a", "b"}));
@@ -103,9 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"value_10_counts_as_first_and_keeps_a_quote",
                  {kEntry + "/VE /D \"A\" /f", kEntry + "/V 10 /D \"a.exe /s\" /f"},
                  {{"A", "\"a.exe", "/s "}}},
-        EdgeCase{"command_without_spaces", {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"%PP%tool.exe\" /f"},
+        EdgeCase{"command_without_spaces",
+                 {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"%PP%tool.exe\" /f"},
                  {{"T", "%PP%tool.exe", ""}}},
-        EdgeCase{"two_spaces_keep_both", {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"x /a  /b\" /f"},
+        EdgeCase{"two_spaces_keep_both",
+                 {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"x /a  /b\" /f"},
                  {{"T", "x", "/a  /b "}}},
         EdgeCase{"path_with_space_is_split",
                  {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"C:\\Program Files\\x.exe /s\" /f"},
@@ -114,14 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"a.exe\" /f", kEntry + "/V 1 /D \"b.exe\" /f"},
                  {{"T", "a.exe", ""}}},
         EdgeCase{"empty_description_is_not_star", {kEntry + "/VE /D \"\" /f"}, {{"", "", ""}}},
-        EdgeCase{"description_that_looks_like_a_value", {kEntry + "/VE /D \"/V 1 /D \"x.exe /q\" /f\" /f"},
+        EdgeCase{"description_that_looks_like_a_value",
+                 {kEntry + "/VE /D \"/V 1 /D \"x.exe /q\" /f\" /f"},
                  {{"/V 1 /D \"x.exe /q\" /f", "x.exe", "/q "}}},
         EdgeCase{"lower_case_and_leading_space_ignored",
-                 {"set pp=x", " REG ADD %KEY%\\005 /VE /D \"A\" /f", "reg add %KEY%\\005 /VE /D \"B\" /f"}, {}},
+                 {"set pp=x", " REG ADD %KEY%\\005 /VE /D \"A\" /f", "reg add %KEY%\\005 /VE /D \"B\" /f"},
+                 {}},
         EdgeCase{"first_value_without_a_row_starts_one", {kEntry + "/V 1 /D \"a.exe /s\" /f"}, {{"*", "a.exe", "/s "}}},
-        EdgeCase{"empty_command_gives_empty_fields", {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"\" /f"},
+        EdgeCase{"empty_command_gives_empty_fields",
+                 {kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D \"\" /f"},
                  {{"T", "", ""}}},
-        EdgeCase{"short_lines_are_cut_to_nothing", {"REG ADD %KEY%\\", "REG ADD %KEY%\\005 /V ", "REG ADD %KEY%\\0"},
+        EdgeCase{"short_lines_are_cut_to_nothing",
+                 {"REG ADD %KEY%\\", "REG ADD %KEY%\\005 /V ", "REG ADD %KEY%\\0"},
                  {{"*", "", ""}}},
         EdgeCase{"nul_and_invalid_utf8_kept_as_bytes",
                  {kEntry + "/VE /D \"caf\xE9\" /f", kEntry + std::string("/V 1 /D \"a\0b.exe \xFF\" /f"sv)},
@@ -146,8 +152,8 @@ std::vector<CommandRow> rowsOf(const Document& d) {
 }
 
 TEST(BatchReader, EveryLineEndAndAnyChunkingReadTheSame) {
-  const std::string lines[] = {"REG ADD %KEY%\\005 /VE /D \"A\" /f", "REG ADD %KEY%\\005 /V 1 /D \"a.exe /s\" /f",
-                               "", "REG ADD %KEY%\\010 /VE /D \"B\" /f", "REG ADD %KEY%\\010 /V 1 /D \"b.exe\" /f"};
+  const std::string lines[] = {"REG ADD %KEY%\\005 /VE /D \"A\" /f", "REG ADD %KEY%\\005 /V 1 /D \"a.exe /s\" /f", "",
+                               "REG ADD %KEY%\\010 /VE /D \"B\" /f", "REG ADD %KEY%\\010 /V 1 /D \"b.exe\" /f"};
   const std::vector<CommandRow> expected = {{"A", "a.exe", "/s "}, {"B", "b.exe", ""}};
   for (const std::string end : {"\r\n", "\n", "\r"}) {
     std::string text;
@@ -156,7 +162,8 @@ TEST(BatchReader, EveryLineEndAndAnyChunkingReadTheSame) {
       for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, variant.size()}) {
         Document document;
         BatchReader reader(document);
-        for (std::size_t at = 0; at < variant.size(); at += chunk) reader.feed(std::string_view(variant).substr(at, chunk));
+        for (std::size_t at = 0; at < variant.size(); at += chunk)
+          reader.feed(std::string_view(variant).substr(at, chunk));
         reader.finishFile();
         EXPECT_EQ(rowsOf(document), expected) << "chunk " << chunk << " end " << end.size();
       }
@@ -168,8 +175,8 @@ TEST(BatchReader, ArgumentsEndingInCmdAreRead) {
   const struct {
     const char* argument;
     bool read;
-  } cases[] = {{"a.cmd", true}, {"LIST.CMD", true}, {"x.Cmd", true}, {".cmd", true},   {"list.txt", false},
-               {"cmd", false},  {"a.cmdx", false}, {"", false},      {"a.cm", false}, {"dir/a.cmd", true}};
+  } cases[] = {{"a.cmd", true}, {"LIST.CMD", true}, {"x.Cmd", true}, {".cmd", true},  {"list.txt", false},
+               {"cmd", false},  {"a.cmdx", false},  {"", false},     {"a.cm", false}, {"dir/a.cmd", true}};
   for (const auto& c : cases) EXPECT_EQ(isBatchFileArgument(c.argument), c.read) << c.argument;
 }
 
@@ -180,9 +187,9 @@ TEST(BatchReader, FilesAreReadInArgumentOrderAndAnUnreadableOneStopsTheRest) {
   writeFile(dir / "c.txt", "REG ADD %KEY%\\005 /VE /D \"C\" /f\r\n");
   Document document;
   document.setUnsavedChanges(true);
-  EXPECT_EQ(readBatchFileArguments(document, {(dir / "a.cmd").string(), (dir / "c.txt").string(),
-                                              (dir / "b.CMD").string()}),
-            std::nullopt);
+  EXPECT_EQ(
+      readBatchFileArguments(document, {(dir / "a.cmd").string(), (dir / "c.txt").string(), (dir / "b.CMD").string()}),
+      std::nullopt);
   EXPECT_EQ(rowsOf(document), (std::vector<CommandRow>{{"A", "b.exe", ""}}));
   EXPECT_EQ(document.header().title, "From B");
   EXPECT_FALSE(document.unsavedChanges());

@@ -70,8 +70,16 @@ TEST(Document, UnsavedChangesFollowTheCommandTable) {
       {"increment by user", [](Document& d) { d.userSetsIncrement("5"); }, false},
       {"up", [](Document& d) { d.moveUp(1); }, false},
       {"down", [](Document& d) { d.moveDown(0); }, false},
-      {"header by program", [](Document& d) { d.setHeader({"t", "p", "3", true}); }, false},
-      {"rows from a file", [](Document& d) { d.append({"x", "y", "z"}); }, false},
+      {"header by program",
+       [](Document& d) {
+         d.setHeader({"t", "p", "3", true});
+       },
+       false},
+      {"rows from a file",
+       [](Document& d) {
+         d.append({"x", "y", "z"});
+       },
+       false},
   };
   for (const Case& c : cases) {
     Document document = withRows(2);

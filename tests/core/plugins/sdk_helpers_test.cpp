@@ -57,8 +57,7 @@ TEST(SdkHelpers, RowArraysCopyResizeAndReleaseTheirTexts) {
   ASSERT_TRUE(vt_rows_resize(&rows, 1));
   EXPECT_EQ(vantrell::sdk::toRows(rows), (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}}));
   vt_rows_release(&rows);
-  EXPECT_EQ(vantrell::sdk::toRows(copy),
-            (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}, {"*", "p2", "a2"}}));
+  EXPECT_EQ(vantrell::sdk::toRows(copy), (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}, {"*", "p2", "a2"}}));
   ASSERT_TRUE(vt_rows_resize(&copy, 0));
   EXPECT_EQ(copy, nullptr);
 }

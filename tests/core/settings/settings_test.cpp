@@ -52,19 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartupCase{"width_not_a_number", "[FormMain]\r\nWidth=abc\r\n", {false, 784, 365, 218, 248}, kDefaultHeader},
         StartupCase{"width_hexadecimal", "[FormMain]\r\nWidth=0x200\r\n", {false, 512, 365, 218, 248}, kDefaultHeader},
-        StartupCase{"posx_is_top_posy_is_left", "[FormMain]\r\nPosX=100\r\nPosY=300\r\n",
-                    {false, 784, 365, 100, 300}, kDefaultHeader},
-        StartupCase{"max_ignores_size_and_place", "[FormMain]\r\nMax=1\r\nWidth=10\r\nPosX=5\r\n",
-                    {true, 784, 365, 218, 248}, kDefaultHeader},
-        StartupCase{"header_as_stored", "[FormMain]\r\nProgPath=%cdrom%\\Apps\\\r\nCMDOW=1\r\nTitle=My apps\r\n",
-                    {false, 784, 365, 218, 248}, Header{"My apps", "%cdrom%\\Apps\\", "1", true}},
-        StartupCase{"increment_kept_as_text", "[FormMain]\r\nIncrement=07x\r\n", {false, 784, 365, 218, 248},
+        StartupCase{"posx_is_top_posy_is_left",
+                    "[FormMain]\r\nPosX=100\r\nPosY=300\r\n",
+                    {false, 784, 365, 100, 300},
+                    kDefaultHeader},
+        StartupCase{"max_ignores_size_and_place",
+                    "[FormMain]\r\nMax=1\r\nWidth=10\r\nPosX=5\r\n",
+                    {true, 784, 365, 218, 248},
+                    kDefaultHeader},
+        StartupCase{"header_as_stored",
+                    "[FormMain]\r\nProgPath=%cdrom%\\Apps\\\r\nCMDOW=1\r\nTitle=My apps\r\n",
+                    {false, 784, 365, 218, 248},
+                    Header{"My apps", "%cdrom%\\Apps\\", "1", true}},
+        StartupCase{"increment_kept_as_text",
+                    "[FormMain]\r\nIncrement=07x\r\n",
+                    {false, 784, 365, 218, 248},
                     Header{"Installing Programs", "", "07x", false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, CloseWritesEveryKeyInOrder) {
   TempDir dir;
-  settingsIn(dir).writeClose(Close{{true, 900, 500, 20, 30}, Header{" Spaced ", "%SystemDrive%\\", "05", true}, "Deutsch"});
+  settingsIn(dir).writeClose(
+      Close{{true, 900, 500, 20, 30}, Header{" Spaced ", "%SystemDrive%\\", "05", true}, "Deutsch"});
   EXPECT_EQ(readFile(dir / "Vantrell.ini"),
             "[FormMain]\r\nMax=1\r\nWidth=900\r\nHeight=500\r\nPosX=20\r\nPosY=30\r\nProgPath=%SystemDrive%\\\r\n"
             "CMDOW=1\r\nTitle=\" Spaced \"\r\nIncrement=05\r\n\r\n[Settings]\r\nLanguagefile=Deutsch\r\n");

@@ -28,8 +28,8 @@ class DocumentGenerator {
   explicit DocumentGenerator(unsigned seed) : random_(seed) {}
 
   std::string text(std::size_t maxLength) {
-    static const std::string kPieces[] = {"a", "Z", "9", " ", "  ", "\"", "\\", "\\\"", "%", "%PP%", "^", "&", "'",
-                                          "\xE9", "\xC3\xA9", "/S", "*", "=", ";", "\t", "(x86)"};
+    static const std::string kPieces[] = {"a", "Z", "9",    " ",        "  ", "\"", "\\", "\\\"", "%",  "%PP%", "^",
+                                          "&", "'", "\xE9", "\xC3\xA9", "/S", "*",  "=",  ";",    "\t", "(x86)"};
     std::string out;
     const std::size_t pieces = pick(maxLength + 1);
     for (std::size_t i = 0; i < pieces; ++i) out += kPieces[pick(std::size(kPieces))];
@@ -46,8 +46,8 @@ class DocumentGenerator {
     std::size_t valuesInEntry = 0;
     for (std::size_t i = 0; i < rows; ++i) {
       const bool continuation = pick(3) == 0 && valuesInEntry < cmdformat::kValueNames.size();
-      const std::size_t entries = static_cast<std::size_t>(std::count_if(d.rows.begin(), d.rows.end(),
-                                                                         [](const Row& r) { return r.description != "*"; }));
+      const std::size_t entries = static_cast<std::size_t>(
+          std::count_if(d.rows.begin(), d.rows.end(), [](const Row& r) { return r.description != "*"; }));
       if (!continuation && (entries + 1) * static_cast<std::size_t>(d.increment) > 999) break;
       std::string description = continuation ? "*" : text(4);
       if (description == "*" && !continuation) description = "x";
@@ -81,27 +81,33 @@ TEST(CmdFormat, LargestDocumentsTheFormatHolds) {
   for (int e = 0; e < 999; ++e) {
     d.rows.push_back(Row{"Entry " + std::to_string(e), "setup.exe", "/S"});
     if (e == 0)
-      for (std::size_t v = 1; v < cmdformat::kValueNames.size(); ++v) d.rows.push_back(Row{"*", "x.exe", std::to_string(v)});
+      for (std::size_t v = 1; v < cmdformat::kValueNames.size(); ++v)
+        d.rows.push_back(Row{"*", "x.exe", std::to_string(v)});
   }
   EXPECT_EQ(cmdformat::read(cmdformat::write(d)).rows, d.rows);
 }
 
 TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
-  const Document d{{{"Text Editor", "%PP%editor.exe", "/S"}, {"*", "REGEDIT", "/S %PP%ed.reg"}, {"Codecs", "c.msi", ""}},
-                   "%cdrom%\\Install\\", "Installing \"My\" 100% apps", true, 5};
-  EXPECT_EQ(cmdformat::write(d),
-            "cmdow @ /HID\r\n"
-            "@ECHO OFF\r\n"
-            "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
-            "SET INCREMENT=5\r\n"
-            "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\" SET cdrom=%%D:\r\n"
-            "SET PP=%cdrom%\\Install\\\r\n"
-            "REG ADD %KEY% /V TITLE /D \"Installing \\\"My\\\" 100%% apps\" /f\r\n"
-            "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
-            "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
-            "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
-            "REG ADD %KEY%\\010 /VE /D \"Codecs\" /f\r\n"
-            "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
+  const Document d{
+      {{"Text Editor", "%PP%editor.exe", "/S"}, {"*", "REGEDIT", "/S %PP%ed.reg"}, {"Codecs", "c.msi", ""}},
+      "%cdrom%\\Install\\",
+      "Installing \"My\" 100% apps",
+      true,
+      5};
+  EXPECT_EQ(
+      cmdformat::write(d),
+      "cmdow @ /HID\r\n"
+      "@ECHO OFF\r\n"
+      "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
+      "SET INCREMENT=5\r\n"
+      "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\" SET cdrom=%%D:\r\n"
+      "SET PP=%cdrom%\\Install\\\r\n"
+      "REG ADD %KEY% /V TITLE /D \"Installing \\\"My\\\" 100%% apps\" /f\r\n"
+      "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
+      "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
+      "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
+      "REG ADD %KEY%\\010 /VE /D \"Codecs\" /f\r\n"
+      "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
 }
 
 TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
@@ -127,22 +133,36 @@ TEST(CmdFormat, HandWrittenVariantsAreRead) {
     std::vector<Row> rows;
     std::string title;
   } cases[] = {
-      {"lower case", "reg add %key%\\5 /ve /d \"A\" /F\nreg add %KEY%\\5 /v 1 /d \"a.exe /s\" /f\n", {{"A", "a.exe", "/s"}}, ""},
+      {"lower case",
+       "reg add %key%\\5 /ve /d \"A\" /F\nreg add %KEY%\\5 /v 1 /d \"a.exe /s\" /f\n",
+       {{"A", "a.exe", "/s"}},
+       ""},
       {"switches in another order",
-       "REG ADD %KEY%\\010 /f /D \"B\" /VE\r\nREG ADD %KEY%\\010 /D \"b.exe\" /V 1 /f\r\n", {{"B", "b.exe", ""}}, ""},
+       "REG ADD %KEY%\\010 /f /D \"B\" /VE\r\nREG ADD %KEY%\\010 /D \"b.exe\" /V 1 /f\r\n",
+       {{"B", "b.exe", ""}},
+       ""},
       {"full key and tabs",
-       "\tREG ADD\t\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"  /V  TITLE /D \"T\" /f\n"
+       "\tREG ADD\t\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"  /V  TITLE /D \"T\" "
+       "/f\n"
        "REG ADD HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\\0001 /VE /D \"C\" /f\n"
        "REG ADD HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\\0001 /V 1 /T REG_SZ /D \"c.exe\" /f\n",
-       {{"C", "c.exe", ""}}, "T"},
+       {{"C", "c.exe", ""}},
+       "T"},
       {"quoted program path with blanks",
-       "REG ADD %KEY%\\005 /VE /D \"D\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"\\\"C:\\Program Files\\d.exe\\\" /q\" /f\r\n",
-       {{"D", "\\\"C:\\Program Files\\d.exe\\\"", "/q"}}, ""},
+       "REG ADD %KEY%\\005 /VE /D \"D\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"\\\"C:\\Program Files\\d.exe\\\" /q\" "
+       "/f\r\n",
+       {{"D", "\\\"C:\\Program Files\\d.exe\\\"", "/q"}},
+       ""},
       {"value before any description", "REG ADD %KEY%\\005 /V 1 /D \"e.exe\" /f\n", {{"*", "e.exe", ""}}, ""},
       {"second values become rows",
-       "REG ADD %KEY%\\005 /VE /D \"F\" /f\nREG ADD %KEY%\\005 /V 1 /D \"f1\" /f\nREG ADD %KEY%\\005 /V 2 /D \"f2\" /f\n",
-       {{"F", "f1", ""}, {"*", "f2", ""}}, ""},
-      {"noise is skipped", "ECHO hi\r\nREG ADD HKCU\\Other /V x /D \"y\" /f\r\nREG ADD %KEY%\\005 /VE\r\n:label\r\n", {}, ""},
+       "REG ADD %KEY%\\005 /VE /D \"F\" /f\nREG ADD %KEY%\\005 /V 1 /D \"f1\" /f\nREG ADD %KEY%\\005 /V 2 /D \"f2\" "
+       "/f\n",
+       {{"F", "f1", ""}, {"*", "f2", ""}},
+       ""},
+      {"noise is skipped",
+       "ECHO hi\r\nREG ADD HKCU\\Other /V x /D \"y\" /f\r\nREG ADD %KEY%\\005 /VE\r\n:label\r\n",
+       {},
+       ""},
   };
   for (const auto& c : cases) {
     const Document d = cmdformat::read(c.text);
@@ -152,9 +172,14 @@ TEST(CmdFormat, HandWrittenVariantsAreRead) {
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
-  const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"}, {"*", "REGEDIT", "/S %PP%codecs.reg"},
-                    {"*", "tool.exe", ""}, {"Media", "codecs.msi", "/qn"}},
-                   "%CDROM%\\Install\\", "Installing Programs", true, 5};
+  const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
+                    {"*", "REGEDIT", "/S %PP%codecs.reg"},
+                    {"*", "tool.exe", ""},
+                    {"Media", "codecs.msi", "/qn"}},
+                   "%CDROM%\\Install\\",
+                   "Installing Programs",
+                   true,
+                   5};
   vantrell::Document document;
   BatchReader reader(document);
   reader.feed(cmdformat::write(d));
@@ -180,7 +205,8 @@ TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
   const std::string file = (folder / "office.cmd").string();
   saveWithPlugin(folder / "ex_cmd.dll", file, document, 10);
   const vantrell::sdk::Document loaded = loadWithPlugin(folder / "im_cmd.dll", file);
-  EXPECT_EQ(loaded.rows, (std::vector<vantrell::sdk::Row>{{"Word", "%PP%word.exe", "/quiet"}, {"*", "reg.exe", "import \"%PP%w.reg\""}}));
+  EXPECT_EQ(loaded.rows, (std::vector<vantrell::sdk::Row>{{"Word", "%PP%word.exe", "/quiet"},
+                                                          {"*", "reg.exe", "import \"%PP%w.reg\""}}));
   EXPECT_EQ(loaded.title, "Office");
   EXPECT_EQ(loaded.programPath, "%SystemDrive%\\Apps\\");
   EXPECT_EQ(loaded.increment, 10);

@@ -34,7 +34,8 @@ std::string windowsPath(const std::filesystem::path& path) {
 
 // Every value under RunOnceEx: key suffix ("" for RunOnceEx itself) -> name -> data.
 std::map<std::string, std::map<std::string, std::string>> runOnceEx(const std::string& wine) {
-  const std::string out = run(wine + " reg query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\" /s 2>/dev/null");
+  const std::string out =
+      run(wine + " reg query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\" /s 2>/dev/null");
   std::map<std::string, std::map<std::string, std::string>> values;
   const std::string root = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
   std::string key;
@@ -47,8 +48,10 @@ std::map<std::string, std::map<std::string, std::string>> runOnceEx(const std::s
     if (!line.empty() && line.back() == '\r') line.pop_back();
     start = end + 1;
     std::smatch m;
-    if (line.rfind(root, 0) == 0) key = line.substr(root.size());
-    else if (std::regex_match(line, m, valueLine)) values[key][m[1]] = m[2];
+    if (line.rfind(root, 0) == 0)
+      key = line.substr(root.size());
+    else if (std::regex_match(line, m, valueLine))
+      values[key][m[1]] = m[2];
   }
   return values;
 }

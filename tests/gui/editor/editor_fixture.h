@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/editor/editor_windows.h"
 #include "gui/common/qt_text.h"
+#include "gui/editor/editor_windows.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
 

@@ -16,19 +16,19 @@
 #include <memory>
 
 #include "core/base/version.h"
-#include "gui/editor/editor_windows.h"
-#include "gui/common/spin_edit.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/spin_edit.h"
+#include "gui/editor/editor_windows.h"
 #include "tests/common/temp_dir.h"
-#include "tests/gui/editor/editor_fixture.h"
 #include "tests/gui/common/scripted_desktop.h"
+#include "tests/gui/editor/editor_fixture.h"
 
 using namespace vantrell;
 using test::Editor;
-using test::ScriptedDesktop;
-using test::TempDir;
 using test::kSaveQuestion;
 using test::kScreen;
+using test::ScriptedDesktop;
+using test::TempDir;
 
 namespace {
 
@@ -40,10 +40,9 @@ void fill(Editor& editor, int count) {
 void doubleClick(QWidget* widget, QPoint pos) {
   const QPointF local(pos);
   const QPointF global(widget->mapToGlobal(pos));
-  for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                               std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
-                               std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
-                               std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+  for (auto [type, buttons] :
+       {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+        std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
     QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
   }
@@ -78,8 +77,9 @@ class MainWindowTest : public QObject {
   }
 
   void startsWithStoredPlacementAndHeader() {
-    Editor editor("[FormMain]\r\nPosX=100\r\nPosY=300\r\nWidth=0x280\r\nHeight=abc\r\nProgPath=%cdrom%\\Install\\\r\n"
-                  "CMDOW=1\r\nTitle=Office\r\nIncrement=20\r\n");
+    Editor editor(
+        "[FormMain]\r\nPosX=100\r\nPosY=300\r\nWidth=0x280\r\nHeight=abc\r\nProgPath=%cdrom%\\Install\\\r\n"
+        "CMDOW=1\r\nTitle=Office\r\nIncrement=20\r\n");
     QCOMPARE(editor.main().pos(), QPoint(300, 100));
     QCOMPARE(editor.main().size(), QSize(640, 365));
     QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), QString("%cdrom%\\Install\\"));
@@ -104,12 +104,50 @@ class MainWindowTest : public QObject {
 
   void everyNamedPartExists() {
     Editor editor;
-    for (const char* name : {"File1", "New1", "Vantrellcmd1", "XPLode1", "Open1", "Save1", "N1", "MRUItems1", "N4",
-                             "Exit1", "Edit1", "Add1", "Normal2", "Fromdatabase1", "Todatabase1", "Edit2", "Delete1",
-                             "Duplicate1", "Language1", "Help1", "Contents1", "N2", "Updatedatabase1", "N3", "About1",
-                             "PopupMenu1", "Normal1", "Database1", "actEdit", "actDelete", "actDuplicate", "actUp",
-                             "actDown", "lvProg", "frameVantrell1", "edTitle", "edProgPath", "spnIncrement",
-                             "CheckBox1", "bttnAdd", "bttnEdit", "bttnDelete", "bttnDuplicate", "bttnUp",
+    for (const char* name : {"File1",
+                             "New1",
+                             "Vantrellcmd1",
+                             "XPLode1",
+                             "Open1",
+                             "Save1",
+                             "N1",
+                             "MRUItems1",
+                             "N4",
+                             "Exit1",
+                             "Edit1",
+                             "Add1",
+                             "Normal2",
+                             "Fromdatabase1",
+                             "Todatabase1",
+                             "Edit2",
+                             "Delete1",
+                             "Duplicate1",
+                             "Language1",
+                             "Help1",
+                             "Contents1",
+                             "N2",
+                             "Updatedatabase1",
+                             "N3",
+                             "About1",
+                             "PopupMenu1",
+                             "Normal1",
+                             "Database1",
+                             "actEdit",
+                             "actDelete",
+                             "actDuplicate",
+                             "actUp",
+                             "actDown",
+                             "lvProg",
+                             "frameVantrell1",
+                             "edTitle",
+                             "edProgPath",
+                             "spnIncrement",
+                             "CheckBox1",
+                             "bttnAdd",
+                             "bttnEdit",
+                             "bttnDelete",
+                             "bttnDuplicate",
+                             "bttnUp",
                              "SpeedButton1"})
       QVERIFY2(editor.main().findChild<QObject*>(name), name);
     for (const char* name : {"edDesc", "edProgFile", "edParam", "bttnAdd", "Button1", "JvCaptionButton1"})
@@ -331,8 +369,10 @@ class MainWindowTest : public QObject {
     Editor editor;
     editor.clickAdd({"keep me", "", ""});
     editor.desktop.answer({true});
-    if (confirmDialog) editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
-    else editor.desktop.chooseFiles({std::nullopt});
+    if (confirmDialog)
+      editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
+    else
+      editor.desktop.chooseFiles({std::nullopt});
     editor.action("XPLode1")->trigger();
     QCOMPARE(editor.rows(), 1);
     QVERIFY(editor.main().unsavedChanges());
@@ -385,8 +425,10 @@ class MainWindowTest : public QObject {
     Editor editor;
     editor.clickAdd({"x", "", ""});
     editor.desktop.answer({true});
-    if (confirmDialog) editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
-    else editor.desktop.chooseFiles({std::nullopt});
+    if (confirmDialog)
+      editor.desktop.chooseFiles({FileChoice{editor.folder / "out.cmd", 1}});
+    else
+      editor.desktop.chooseFiles({std::nullopt});
     QVERIFY(!editor.main().close());
     QCOMPARE(editor.desktop.errors.size(), errors);
     QVERIFY(!std::filesystem::exists(editor.folder / "Vantrell.ini"));
@@ -485,8 +527,9 @@ class MainWindowTest : public QObject {
   void parameterPresetsInOrder() {
     Editor editor;
     auto* presets = editor.add().findChild<QComboBox*>("edParam");
-    const QStringList expected = {"/silent", R"(-p\"-s /v\"/qn\"\")", "/qn", "/s", "/silent /noreboot /NO_UI", "/qb-",
-                                  "/verysilent /sp-", "/noqp /autoinstall"};
+    const QStringList expected = {
+        "/silent",          R"(-p\"-s /v\"/qn\"\")", "/qn", "/s", "/silent /noreboot /NO_UI", "/qb-",
+        "/verysilent /sp-", "/noqp /autoinstall"};
     QCOMPARE(presets->count(), expected.size());
     for (int i = 0; i < presets->count(); ++i) QCOMPARE(presets->itemText(i), expected[i]);
     QCOMPARE(presets->itemText(1).size(), 18);
@@ -502,8 +545,8 @@ class MainWindowTest : public QObject {
     test::writeFile(files / "SECOND.CMD",
                     "SET PP=%cdrom%\\Install\\\nREG ADD %KEY% /V TITLE /D \"Second\" /f\nREG ADD %KEY%\\005 /VE /D "
                     "\"B\" /f\n");
-    Editor editor("[FormMain]\r\nTitle=Stored\r\n", {(files / "first.cmd").string(), (files / "notes.txt").string(),
-                                                      (files / "SECOND.CMD").string()});
+    Editor editor("[FormMain]\r\nTitle=Stored\r\n",
+                  {(files / "first.cmd").string(), (files / "notes.txt").string(), (files / "SECOND.CMD").string()});
     QCOMPARE(editor.rows(), 0);
     editor.main().show();
     QCOMPARE(descriptions(editor), QString("A B"));

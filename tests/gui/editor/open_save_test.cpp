@@ -4,8 +4,8 @@
 
 #include <QCheckBox>
 
-#include "gui/common/spin_edit.h"
 #include "core/plugins/plugin_host.h"
+#include "gui/common/spin_edit.h"
 #include "tests/common/program_folder.h"
 #include "tests/gui/editor/editor_fixture.h"
 
@@ -20,17 +20,18 @@ int indexOf(const PluginSearch& search, const char* file) {
   return at == search.files.end() ? 0 : static_cast<int>(at - search.files.begin()) + 1;
 }
 
-PluginSearch importsOf(Editor& editor) {
-  return searchPlugins(editor.folder.path(), PluginKind::Import);
-}
+PluginSearch importsOf(Editor& editor) { return searchPlugins(editor.folder.path(), PluginKind::Import); }
 
 QStringList recentCaptions(Editor& editor) {
   QStringList captions;
   bool after = false;
   for (QAction* a : editor.control<QMenu>("File1")->actions()) {
-    if (a->objectName() == "MRUItems1") after = true;
-    else if (a->objectName() == "N4") break;
-    else if (after) captions << a->text();
+    if (a->objectName() == "MRUItems1")
+      after = true;
+    else if (a->objectName() == "N4")
+      break;
+    else if (after)
+      captions << a->text();
   }
   return captions;
 }
@@ -107,9 +108,15 @@ class OpenSaveTest : public QObject {
     QTest::addColumn<bool>("cmdow");
     QTest::addColumn<QString>("increment");
     QTest::addColumn<int>("rows");
-    QTest::newRow("full answer") << "im_default.dll" << "%cdrom%\\Apps\\" << "From FILE" << true << "5" << 2;
-    QTest::newRow("empty answers") << "im_empty.dll" << "kept\\" << "" << false << "1" << 0;
-    QTest::newRow("increment 20 stays") << "im_twenty.dll" << "kept\\" << "Twenty" << false << "20" << 1;
+    QTest::newRow("full answer") << "im_default.dll"
+                                 << "%cdrom%\\Apps\\"
+                                 << "From FILE" << true << "5" << 2;
+    QTest::newRow("empty answers") << "im_empty.dll"
+                                   << "kept\\"
+                                   << "" << false << "1" << 0;
+    QTest::newRow("increment 20 stays") << "im_twenty.dll"
+                                        << "kept\\"
+                                        << "Twenty" << false << "20" << 1;
   }
   void openAppliesTheResultsInOrder() {
     QFETCH(QString, plugin);
@@ -127,7 +134,8 @@ class OpenSaveTest : public QObject {
     editor.action("Open1")->trigger();
     QVERIFY2(editor.desktop.errors.isEmpty(), qPrintable(editor.desktop.errors.join('\n')));
     QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText(), path);
-    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(), QString(title).replace("FILE", QString::fromStdString(file.string())));
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text(),
+             QString(title).replace("FILE", QString::fromStdString(file.string())));
     QCOMPARE(editor.control<QCheckBox>("CheckBox1")->isChecked(), cmdow);
     QCOMPARE(editor.control<SpinEdit>("spnIncrement")->text(), increment);
     QCOMPARE(editor.rows(), rows);
@@ -138,8 +146,10 @@ class OpenSaveTest : public QObject {
   void failedOpenKeepsTheDocument_data() {
     QTest::addColumn<QString>("plugin");
     QTest::addColumn<QString>("error");
-    QTest::newRow("Load fails") << "im_throws.dll" << "cannot read";
-    QTest::newRow("no Load export") << "im_noload.dll" << "has no export \"Load\"";
+    QTest::newRow("Load fails") << "im_throws.dll"
+                                << "cannot read";
+    QTest::newRow("no Load export") << "im_noload.dll"
+                                    << "has no export \"Load\"";
   }
   void failedOpenKeepsTheDocument() {
     QFETCH(QString, plugin);

@@ -1,7 +1,7 @@
 // Runs the real vantrell-tool and reads what it prints.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
@@ -33,9 +33,10 @@ ToolRun runTool(const TempDir& dir, const std::string& arguments) {
 
 TEST(VantrellTool, ReadPrintsTheDocumentOfAllFilesAsJson) {
   TempDir dir;
-  writeFile(dir / "a.cmd",
-            "cmdow @ /HID\r\nREG ADD %KEY% /V TITLE /D \"Caf\xE9 set\" /f\r\nREG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\n"
-            "REG ADD %KEY%\\005 /V 1 /D \"%PP%ed.exe /S\" /f\r\n");
+  writeFile(
+      dir / "a.cmd",
+      "cmdow @ /HID\r\nREG ADD %KEY% /V TITLE /D \"Caf\xE9 set\" /f\r\nREG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\n"
+      "REG ADD %KEY%\\005 /V 1 /D \"%PP%ed.exe /S\" /f\r\n");
   writeFile(dir / "b.cmd", "SET PP=%cdrom%\\Apps\\\nREG ADD %KEY%\\005 /V 2 /D \"reg.exe import x.reg\" /f\n");
   const ToolRun run = runTool(dir, "read " + (dir / "a.cmd").string() + " " + (dir / "b.cmd").string());
   ASSERT_EQ(run.status, 0) << run.err;
@@ -54,9 +55,10 @@ TEST(VantrellTool, EmptyFileGivesTheBuiltInHeader) {
   writeFile(dir / "empty.cmd", "");
   const ToolRun run = runTool(dir, "read " + (dir / "empty.cmd").string());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(nlohmann::ordered_json::parse(run.out),
-            nlohmann::ordered_json::parse(
-                R"({"title": "Installing Programs", "programPath": "", "cmdow": false, "increment": "1", "rows": []})"));
+  EXPECT_EQ(
+      nlohmann::ordered_json::parse(run.out),
+      nlohmann::ordered_json::parse(
+          R"({"title": "Installing Programs", "programPath": "", "cmdow": false, "increment": "1", "rows": []})"));
 }
 
 TEST(VantrellTool, ErrorsGoToStandardErrorWithAFailingStatus) {
