@@ -129,7 +129,7 @@ constexpr Command kCommands[] = {
     {"convert",
      "convert IN OUT [--from im_x.dll] [--to ex_y.dll]\n"
      "                                   read IN through an import plug-in, write OUT through an export one\n"
-     "                                   (default: the plug-ins answering \"Windows Command (*.cmd)|*.cmd\")",
+     "                                   (default: the plug-ins answering \"" VT_DEFAULT_FILTER "\")",
      convertCommand},
 };
 
