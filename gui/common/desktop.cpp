@@ -30,6 +30,8 @@ void SystemDesktop::open(const std::filesystem::path& file) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void SystemDesktop::openAddress(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }
+
 }  // namespace vantrell
 
 namespace vantrell {

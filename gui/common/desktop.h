@@ -37,6 +37,8 @@ class Desktop {
   // Asks the shell to open a file: programs are started, documents shown.
   // Whether that worked is not reported.
   virtual void open(const std::filesystem::path& file) = 0;
+  // Asks the shell to open a web address; whether that worked is not reported.
+  virtual void openAddress(const QString& address) = 0;
   // Nothing when the user cancels. The save dialog neither asks before
   // replacing a file nor adds an extension.
   virtual std::optional<FileChoice> chooseFileToOpen(QWidget* owner, const FileDialogRequest& request) = 0;
@@ -48,6 +50,7 @@ class SystemDesktop : public Desktop {
   bool confirm(QWidget* owner, const QString& question) override;
   void showError(QWidget* owner, const QString& message) override;
   void open(const std::filesystem::path& file) override;
+  void openAddress(const QString& address) override;
   std::optional<FileChoice> chooseFileToOpen(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<FileChoice> chooseFileToSave(QWidget* owner, const FileDialogRequest& request) override;
 };

@@ -15,7 +15,9 @@ struct EditorWindows {
   explicit EditorWindows(EditorEnvironment environment)
       : frmMain(std::move(environment)),
         frmAdd(new TfrmAdd(&frmMain)),
-        AboutBox(new TAboutBox(frmMain.programVersion(), &frmMain)),
+        AboutBox(new TAboutBox({frmMain.programVersion(), frmMain.environment().programFile,
+                                frmMain.environment().programFolder, frmMain.environment().desktop},
+                               &frmMain)),
         frmFromDatabase(new TfrmFromDatabase(&frmMain)),
         frmToDatabase(new TfrmToDatabase(&frmMain)) {
     frmMain.setDialogs(frmAdd, AboutBox, frmFromDatabase, frmToDatabase);

@@ -36,6 +36,8 @@ struct EditorEnvironment {
   // The command line after the program name; batch files among it are read
   // when the window is first shown.
   std::vector<std::string> arguments = {};
+  // The running program's own file, the first row of the About box's list.
+  std::filesystem::path programFile = {};
 };
 
 enum class SaveResult { Saved, Cancelled, Failed };
@@ -49,6 +51,7 @@ class TfrmMain : public QMainWindow {
   void setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase, TfrmToDatabase* toDatabase);
 
   const QString& programVersion() const { return programVersion_; }
+  const EditorEnvironment& environment() const { return env_; }
   Document& document() { return document_; }
   bool unsavedChanges() const { return document_.unsavedChanges(); }
 

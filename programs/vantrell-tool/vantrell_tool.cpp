@@ -12,9 +12,11 @@
 
 #include "core/base/profile_file.h"
 #include "core/base/program_folder.h"
+#include "core/base/text_codec.h"
 #include "core/document/batch_reader.h"
 #include "core/plugins/plugin_host.h"
 #include "core/settings/settings.h"
+#include "core/version_info/file_version.h"
 #include "programs/vantrell-tool/document_json.h"
 
 namespace {
@@ -115,6 +117,19 @@ int convertCommand(Arguments raw) {
   return 0;
 }
 
+// Each file's version record as JSON; the version is empty when it has none.
+int versionCommand(Arguments args) {
+  if (args.empty()) throw UsageError("version needs at least one file");
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const char* file : args) {
+    files.push_back(
+        {{"file", vantrell::toUtf8(file)},
+         {"version", vantrell::version_info::formatVersion(vantrell::version_info::readFileVersion(file))}});
+  }
+  std::cout << files.dump(2) << '\n';
+  return 0;
+}
+
 struct Command {
   std::string_view name;
   std::string_view usage;
@@ -131,6 +146,7 @@ constexpr Command kCommands[] = {
      "                                   read IN through an import plug-in, write OUT through an export one\n"
      "                                   (default: the plug-ins answering \"" VT_DEFAULT_FILTER "\")",
      convertCommand},
+    {"version", "version FILE...                  print each file's version record, as JSON", versionCommand},
 };
 
 void printUsage(std::FILE* to) {

@@ -17,8 +17,11 @@ int main(int argc, char* argv[]) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   vantrell::SystemDesktop desktop;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  vantrell::EditorWindows windows(vantrell::EditorEnvironment{
-      vantrell::programFolder(), desktop, {screen.width(), screen.height()}, std::move(arguments)});
+  vantrell::EditorWindows windows(vantrell::EditorEnvironment{vantrell::programFolder(),
+                                                              desktop,
+                                                              {screen.width(), screen.height()},
+                                                              std::move(arguments),
+                                                              QCoreApplication::applicationFilePath().toStdString()});
   windows.frmMain.show();
 
   // Start-up measurement: leave at the first turn of the event loop.

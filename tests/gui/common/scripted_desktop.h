@@ -30,6 +30,7 @@ class ScriptedDesktop : public Desktop {
   }
   void showError(QWidget*, const QString& message) override { errors << message; }
   void open(const std::filesystem::path& file) override { opened.push_back(file); }
+  void openAddress(const QString& address) override { openedAddresses << address; }
 
   // The coming file dialogs' answers, in order; nothing stands for Cancel.
   // A dialog with no answer left is recorded and cancelled.
@@ -47,6 +48,7 @@ class ScriptedDesktop : public Desktop {
   QStringList unexpectedQuestions;
   QStringList errors;
   std::vector<std::filesystem::path> opened;
+  QStringList openedAddresses;
   std::vector<FileDialogRequest> dialogs;
   int unexpectedDialogs = 0;
 

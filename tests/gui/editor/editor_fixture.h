@@ -23,12 +23,15 @@ namespace vantrell::test {
 
 const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
 constexpr settings::ScreenSize kScreen{1280, 800};
+// The built editor stands for the running program in the About box.
+inline const std::filesystem::path kEditorFile = std::filesystem::path(VANTRELL_PROGRAM_DIR) / "Vantrell";
 
 // One editor run in its own program folder.
 struct Editor {
   explicit Editor(std::string_view settingsFile = {}, std::vector<std::string> arguments = {}) {
     if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
-    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments)});
+    windows = std::make_unique<EditorWindows>(
+        EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments), kEditorFile});
   }
 
   TfrmMain& main() { return windows->frmMain; }

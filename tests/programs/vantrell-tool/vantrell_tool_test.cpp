@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "core/base/version.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -113,6 +115,24 @@ TEST(VantrellTool, ConvertRoundTripsThroughTheShippedPlugins) {
   EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --from im_none.dll").status, 1);
   EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --to ../ex_cmd.dll").status, 2);
   EXPECT_EQ(runTool(dir, "convert " + in).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantrellTool, VersionPrintsEachFilesRecord) {
+  TempDir dir;
+  writeFile(dir / "plain.dll", "no version here");
+  const std::string shipped = (std::filesystem::path(VANTRELL_TOOL_PATH).parent_path() / "ex_cmd.dll").string();
+  const ToolRun run = runTool(dir, "version " + shipped + " " + (dir / "plain.dll").string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto printed = nlohmann::ordered_json::parse(run.out);
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0]["version"], vantrell::kProgramVersion);
+  EXPECT_EQ(printed[1]["file"], (dir / "plain.dll").string());
+  EXPECT_EQ(printed[1]["version"], "");
+  EXPECT_EQ(runTool(dir, "version").status, 2);
 }
 
 }  // namespace
