@@ -1,14 +1,16 @@
 #pragma once
 // The document as JSON, in the shape scripts rely on:
-// {"title", "programPath", "cmdow", "increment", "rows": [{"description", "programFile", "parameters"}]}.
-// Texts that are not UTF-8 are decoded as Windows-1252.
+// {"title", "programPath", "cmdow", "increment", "rows": [{"description", "programFile", "parameters"}]},
+// laid out as nlohmann's dump with an indent of 2. Texts that are not UTF-8
+// are decoded as Windows-1252.
 
-#include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "core/document/document.h"
 
 namespace vantrell {
 
-nlohmann::ordered_json documentToJson(const Document& document);
+// Written row by row, so a large document is never held a second time as a tree.
+void writeDocumentJson(std::ostream& out, const Document& document);
 
 }  // namespace vantrell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,7 +83,8 @@ int readCommand(Arguments raw) {
     vantrell::BatchReader reader(document);
     for (const auto& file : args) reader.readFile(file);
   }
-  std::cout << vantrell::documentToJson(document).dump(2) << '\n';
+  vantrell::writeDocumentJson(std::cout, document);
+  std::cout << '\n';
   return 0;
 }
 
@@ -157,6 +159,8 @@ void printUsage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // JSON goes out through std::cout only; unsynchronised it is buffered in large pieces.
+  std::ios::sync_with_stdio(false);
   const Arguments all(argv, static_cast<std::size_t>(argc));
   if (all.size() < 2) {
     printUsage(stderr);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 
+#include "bench/common/batch_file.h"
 #include "bench/common/ratio.h"
 #include "core/document/batch_reader.h"
 #include "tests/common/temp_dir.h"
@@ -17,26 +17,8 @@
 namespace {
 
 using namespace vantrell;
-
-constexpr std::size_t kTargetBytes = 50u << 20;
-
-void writeBatchFile(const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "@ECHO OFF\r\ncmdow @ /HID\r\nSET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
-         "SET PP=%CDROM%\\Install\\\r\nREG ADD %KEY% /V TITLE /D \"Installing Programs\" /f\r\n";
-  std::size_t written = 0;
-  for (int entry = 0; written < kTargetBytes; ++entry) {
-    const std::string name = std::to_string(100 + entry % 900).substr(0, 3);
-    std::string lines = "REG ADD %KEY%\\" + name + " /VE /D \"Application number " + std::to_string(entry) +
-                        "\" /f\r\n" + "REG ADD %KEY%\\" + name + " /V 1 /D \"%PP%setup" + std::to_string(entry) +
-                        ".exe /S /norestart /log=%TEMP%\\install.log\" /f\r\n";
-    if (entry % 3 == 0) lines += "REG ADD %KEY%\\" + name + " /V 2 /D \"REGEDIT /S %PP%settings.reg\" /f\r\n";
-    if (entry % 10 == 0) lines += "REM ---------------------------------------------------------\r\n";
-    out << lines;
-    written += lines.size();
-  }
-  out << "EXIT\r\n";
-}
+using bench::rowBytes;
+using bench::writeBatchFile;
 
 std::size_t countLines(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -49,17 +31,6 @@ std::size_t countLines(const std::filesystem::path& path) {
   }
   ::close(fd);
   return lines;
-}
-
-// What the rows hold: per row a pointer, a block of three lengths and the
-// texts, and the allocator's bookkeeping for the block.
-std::size_t rowBytes(const Document& d) {
-  std::size_t bytes = d.rowCount() * (sizeof(void*) + 12 + 16);
-  for (std::size_t i = 0; i < d.rowCount(); ++i) {
-    const RowView r = d.row(i);
-    bytes += r.description.size() + r.programFile.size() + r.parameters.size();
-  }
-  return bytes;
 }
 
 long peakKilobytes() {

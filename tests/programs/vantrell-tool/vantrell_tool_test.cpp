@@ -49,7 +49,8 @@ TEST(VantrellTool, ReadPrintsTheDocumentOfAllFilesAsJson) {
       {"description": "*", "programFile": "reg.exe", "parameters": "import x.reg "}
     ]})");
   EXPECT_EQ(nlohmann::ordered_json::parse(run.out), expected);
-  EXPECT_EQ(run.out.substr(0, 12), "{\n  \"title\":");
+  // Written row by row, laid out exactly as a dump with an indent of 2.
+  EXPECT_EQ(run.out, expected.dump(2) + "\n");
 }
 
 TEST(VantrellTool, EmptyFileGivesTheBuiltInHeader) {
@@ -61,6 +62,7 @@ TEST(VantrellTool, EmptyFileGivesTheBuiltInHeader) {
       nlohmann::ordered_json::parse(run.out),
       nlohmann::ordered_json::parse(
           R"({"title": "Installing Programs", "programPath": "", "cmdow": false, "increment": "1", "rows": []})"));
+  EXPECT_EQ(run.out, nlohmann::ordered_json::parse(run.out).dump(2) + "\n");
 }
 
 TEST(VantrellTool, ErrorsGoToStandardErrorWithAFailingStatus) {
