@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
 
 namespace vantrell::bench {
 
+// The ratio is reported as `ratioName`, the floor's time as `floorName`; a
+// benchmark with a fair and a naive floor reports both under their own names.
 template <typename Subject, typename Floor>
-void reportRatio(benchmark::State& state, Subject subject, Floor floor, int rounds = 15, int repeats = 20) {
+void reportRatio(benchmark::State& state, Subject subject, Floor floor, int rounds = 15, int repeats = 20,
+                 const std::string& ratioName = "x_floor", const std::string& floorName = "floor_ns") {
   using Clock = std::chrono::steady_clock;
   auto best = [repeats](auto& fn, double current) {
     const auto start = Clock::now();
@@ -26,8 +30,8 @@ void reportRatio(benchmark::State& state, Subject subject, Floor floor, int roun
     floorNs = best(floor, floorNs);
     subjectNs = best(subject, subjectNs);
   }
-  state.counters["floor_ns"] = floorNs;
-  state.counters["x_floor"] = subjectNs / floorNs;
+  state.counters[floorName] = floorNs;
+  state.counters[ratioName] = subjectNs / floorNs;
 }
 
 }  // namespace vantrell::bench

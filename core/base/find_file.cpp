@@ -70,6 +70,14 @@ bool readFacts(int folderFd, const char* name, EntryFacts& facts) {
   return true;
 }
 
+// A regular file as the directory entry tells it, for searches that need
+// names only; anything else has its status read.
+bool readNameFacts(int folderFd, const dirent* entry, EntryFacts& facts) {
+  if (entry->d_type != DT_REG) return readFacts(folderFd, entry->d_name, facts);
+  facts.attributes.include(entry->d_name[0] == '.' ? TFileAttr::ftHidden : TFileAttr::ftNormal);
+  return true;
+}
+
 }  // namespace
 
 TDateTime dosDateTimeFromUnix(std::int64_t seconds) {
@@ -173,7 +181,8 @@ void TFindFile::scan(const std::string& folder, const std::string& mask, TFileTy
       EntryFacts facts;
       const bool wanted = !isDotEntry(name) &&
                           (anyExtension || equalsIgnoringAsciiCase(extensionOf(name), maskExtension)) &&
-                          readFacts(::dirfd(dir), entry->d_name, facts);
+                          (NeedsFileDetails ? readFacts(::dirfd(dir), entry->d_name, facts)
+                                            : readNameFacts(::dirfd(dir), entry, facts));
       if (wanted && found && (filter.empty() || facts.attributes.intersects(filter))) {
         const std::string longName(name);
         found(*this, longName, longName, folder, facts.attributes, facts.creation, facts.lastWrite, facts.lastAccess,

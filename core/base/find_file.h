@@ -58,6 +58,10 @@ class TFindFile {
   bool RecurseDirectories = true;
   // One folder, or several separated by ";"; the list ends at the first empty entry.
   std::string RootDirectory;
+  // False for a search that needs only the names: regular files are then
+  // reported without reading their status, with no times, size 0 and only
+  // the ftHidden attribute (or ftNormal).
+  bool NeedsFileDetails = true;
 
   TDirSearchEvent OnAfterDirSearched;
   TDirSearchEvent OnBeforeDirSearched;

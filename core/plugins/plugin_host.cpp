@@ -66,6 +66,7 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
   TFindFile finder;
   finder.setFileMask(kind == PluginKind::Import ? "im_*.dll" : "ex_*.dll");
   finder.RecurseDirectories = false;
+  finder.NeedsFileDetails = false;
   finder.RootDirectory = programFolder.string() + "/";
   finder.ProcessMessages = processMessages;
   finder.OnFileFound = [&](TFindFile&, const std::string& name, const std::string&, const std::string&, TFileType,

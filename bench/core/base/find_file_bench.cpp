@@ -1,9 +1,15 @@
-// Listing a folder of 100,000 files with the mask "*.dll" and a no-op handler,
-// against a bare readdir loop over the same folder.
+// Listing a folder of 100,000 files with the mask "*.dll" and a no-op handler.
+// The fair floor of a full search is readdir plus one statx per match (the
+// attributes, times and size it reports need them); a names-only search has
+// nothing to do beyond readdir. The bare readdir loop is also reported for
+// the full search, as `x_readdir`.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "bench/common/ratio.h"
 #include "core/base/find_file.h"
@@ -30,6 +36,21 @@ std::size_t bareReaddir(const std::string& folder) {
   return count;
 }
 
+// What any search reporting file facts must do: list the folder and read
+// the status of every ".dll".
+std::size_t readdirAndStatMatches(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  std::size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::size_t length = std::strlen(entry->d_name);
+    if (length < 4 || std::strcmp(entry->d_name + length - 4, ".dll") != 0) continue;
+    struct statx st {};
+    count += ::statx(::dirfd(dir), entry->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+  }
+  ::closedir(dir);
+  return count;
+}
+
 void BM_FindDllsIn100000Files(benchmark::State& state) {
   test::TempDir dir;
   fillFolder(dir.path());
@@ -42,8 +63,16 @@ void BM_FindDllsIn100000Files(benchmark::State& state) {
                            TDateTime, TDateTime, std::uint32_t) { ++found; };
   for (auto _ : state) finder.Execute();
   state.counters["found"] = static_cast<double>(found / state.iterations());
+  const std::string folder = dir.path().string();
   bench::reportRatio(
-      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(bareReaddir(dir.path().string())); }, 5, 2);
+      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(readdirAndStatMatches(folder)); }, 5, 2);
+  bench::reportRatio(
+      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(bareReaddir(folder)); }, 5, 2, "x_readdir",
+      "readdir_ns");
+  finder.NeedsFileDetails = false;
+  bench::reportRatio(
+      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(bareReaddir(folder)); }, 5, 2, "x_names_only",
+      "names_only_floor_ns");
 }
 BENCHMARK(BM_FindDllsIn100000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 

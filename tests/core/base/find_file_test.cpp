@@ -41,10 +41,12 @@ struct Recorder {
   }
 };
 
-std::vector<std::string> findNames(const std::string& root, std::string_view mask, bool recurse = false) {
+std::vector<std::string> findNames(const std::string& root, std::string_view mask, bool recurse = false,
+                                   bool details = true) {
   TFindFile finder;
   finder.setFileMask(mask);
   finder.RecurseDirectories = recurse;
+  finder.NeedsFileDetails = details;
   finder.RootDirectory = root;
   Recorder recorder;
   recorder.attach(finder);
@@ -240,6 +242,28 @@ TEST_F(FindFileFolder, AttributesTimesAndSizes) {
   // 2023-11-14 is day 45244 after 1899-12-30; 22:13:21 rounds down to 22:13:20.
   EXPECT_DOUBLE_EQ(found["dated.bin"].written, 45244 + (22 * 3600 + 13 * 60 + 20) / 86400.0);
   EXPECT_EQ(found["huge.bin"].size, 4294967295u);
+}
+
+TEST_F(FindFileFolder, ANamesOnlySearchFindsWhatAFullOneFinds) {
+  std::filesystem::create_directory(dir / "locked.dll");
+  ::chmod((dir / "locked.dll").c_str(), 0555);
+  std::filesystem::create_symlink(dir / "ex_cmd.dll", dir / "link.dll");
+  for (const char* mask : {"*.dll", "*.*", "*", "ex_*.dll"}) {
+    EXPECT_EQ(findNames(root(), mask, false, false), findNames(root(), mask)) << mask;
+    EXPECT_EQ(findNames(root(), mask, true, false), findNames(root(), mask, true)) << mask;
+  }
+  EXPECT_EQ(findNames(root(), "locked.dll", false, false), std::vector<std::string>{"locked.dll"})
+      << "a read-only folder passes the file filter";
+
+  TFindFile finder;
+  finder.setFileMask("ex_cmd.dll");
+  finder.NeedsFileDetails = false;
+  finder.RootDirectory = root();
+  std::uint32_t size = 1;
+  finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType, TDateTime,
+                           TDateTime, TDateTime, std::uint32_t s) { size = s; };
+  finder.Execute();
+  EXPECT_EQ(size, 0u) << "no status was read";
 }
 
 TEST(FindFileTimes, DosRangeAndEvenSeconds) {
