@@ -1,0 +1,132 @@
+// Save and Open through the JSON, answer-file and winget plug-ins, against
+// the fair floor: writing or reading the same bytes and making the blocks the
+// rows cross the plug-in boundary in. An answer file holds at most 500
+// commands, so its pair is measured at that size; the others at 10,000 rows.
+#include <benchmark/benchmark.h>
+
+#include "bench/common/ratio.h"
+#include "core/base/atomic_file.h"
+#include "core/plugins/plugin_host.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+using namespace vantrell;
+
+const std::filesystem::path kProgramFolder = VANTRELL_PROGRAM_DIR;
+
+Document rowsOf(int count) {
+  Document document;
+  document.setHeader({"Installing Programs", "%SystemDrive%\\Install\\", "1", true});
+  for (int i = 0; i < count; ++i) {
+    const bool extra = i % 25 != 0;
+    document.append({extra ? "*" : "Application \"" + std::to_string(i) + "\" & <more>",
+                     "%PP%setup" + std::to_string(i) + ".exe",
+                     "/S /norestart /log=%TEMP%\\install" + std::to_string(i) + ".log"});
+  }
+  return document;
+}
+
+std::vector<sdk::Row> sdkRows(const Document& document) {
+  std::vector<sdk::Row> rows;
+  for (std::size_t i = 0; i < document.rowCount(); ++i) {
+    const RowView row = document.row(i);
+    rows.push_back({std::string(row.description), std::string(row.programFile), std::string(row.parameters)});
+  }
+  return rows;
+}
+
+void makeAndDropBlocks(const std::vector<sdk::Row>& rows) {
+  TKolommen blocks = sdk::makeRows(rows);
+  benchmark::DoNotOptimize(blocks);
+  vt_rows_release(&blocks);
+}
+
+void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void saveThrough(benchmark::State& state, const char* plugin, const char* fileName, int rowCount) {
+  test::TempDir dir;
+  const Document document = rowsOf(rowCount);
+  const std::vector<sdk::Row> rows = sdkRows(document);
+  const auto file = dir / fileName;
+  auto save = [&] {
+    std::filesystem::remove(file);
+    saveWithPlugin(kProgramFolder / plugin, file.string(), document, 1);
+  };
+  save();
+  std::string bytes;
+  readWholeFile(file, bytes);
+  for (auto _ : state) save();
+  bench::reportRatio(
+      state, save,
+      [&] {
+        std::filesystem::remove(dir / "plain");
+        makeAndDropBlocks(rows);
+        plainWrite(dir / "plain", bytes);
+      },
+      5, 3);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void openThrough(benchmark::State& state, const char* writer, const char* reader, const char* fileName, int rowCount) {
+  test::TempDir dir;
+  const auto file = dir / fileName;
+  saveWithPlugin(kProgramFolder / writer, file.string(), rowsOf(rowCount), 1);
+  const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / reader, file.string()).rows;
+  auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / reader, file.string())); };
+  for (auto _ : state) open();
+  bench::reportRatio(
+      state, open,
+      [&] {
+        std::string bytes;
+        readWholeFile(file, bytes);
+        benchmark::DoNotOptimize(bytes);
+        makeAndDropBlocks(rows);
+      },
+      5, 3);
+}
+
+void BM_SaveJsonTenThousandRows(benchmark::State& state) { saveThrough(state, "ex_json.dll", "a.json", 10'000); }
+BENCHMARK(BM_SaveJsonTenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_OpenJsonTenThousandRows(benchmark::State& state) {
+  openThrough(state, "ex_json.dll", "im_json.dll", "a.json", 10'000);
+}
+BENCHMARK(BM_OpenJsonTenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAnswerFileFiveHundredRows(benchmark::State& state) { saveThrough(state, "ex_unattend.dll", "a.xml", 500); }
+BENCHMARK(BM_SaveAnswerFileFiveHundredRows)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAnswerFileFiveHundredRows(benchmark::State& state) {
+  openThrough(state, "ex_unattend.dll", "im_unattend.dll", "a.xml", 500);
+}
+BENCHMARK(BM_OpenAnswerFileFiveHundredRows)->Unit(benchmark::kMillisecond);
+
+void BM_OpenWingetListTenThousandPackages(benchmark::State& state) {
+  test::TempDir dir;
+  std::string json = R"({"$schema": "https://aka.ms/winget-packages.schema.2.0.json", "Sources": [{"Packages": [)";
+  for (int i = 0; i < 10'000; ++i)
+    json += (i ? ",\n" : "\n") + std::string(R"(  {"PackageIdentifier": "Publisher)") + std::to_string(i) + ".App\"}";
+  json += R"(], "SourceDetails": {"Name": "winget", "Type": "Microsoft.PreIndexed.Package"}}]})";
+  const auto file = dir / "packages.json";
+  test::writeFile(file, json);
+  const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / "im_winget.dll", file.string()).rows;
+  auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / "im_winget.dll", file.string())); };
+  for (auto _ : state) open();
+  bench::reportRatio(
+      state, open,
+      [&] {
+        std::string bytes;
+        readWholeFile(file, bytes);
+        benchmark::DoNotOptimize(bytes);
+        makeAndDropBlocks(rows);
+      },
+      5, 3);
+}
+BENCHMARK(BM_OpenWingetListTenThousandPackages)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "formats/json/json_format.h"
+
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/base/text_codec.h"
+
+namespace vantrell::jsonformat {
+
+std::string write(const sdk::Document& document) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const sdk::Row& row : document.rows)
+    rows.push_back({{"description", toUtf8(row.description)},
+                    {"programFile", toUtf8(row.programFile)},
+                    {"parameters", toUtf8(row.parameters)}});
+  const nlohmann::ordered_json json = {{"title", toUtf8(document.title)},
+                                       {"programPath", toUtf8(document.programPath)},
+                                       {"cmdow", document.cmdow},
+                                       {"increment", std::to_string(document.increment)},
+                                       {"rows", std::move(rows)}};
+  return json.dump(2) + "\n";
+}
+
+namespace {
+
+// Walks the text for the parser and remembers how far it has read, so that
+// errors found while building the document can name a line and column.
+class CountingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator(const char* at, const char** reached) : at_(at), reached_(reached) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    *reached_ = ++at_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  const char** reached_;
+};
+
+// Builds the document straight from the parser's events, checking the shape as it goes.
+class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  DocumentBuilder(std::string_view text, const char** reached) : text_(text), reached_(reached) {}
+
+  sdk::Document take() {
+    for (const Key key : {Key::Title, Key::ProgramPath, Key::Cmdow, Key::Increment, Key::Rows})
+      if (!(seen_ & bit(key))) fail(std::string("the document has no \"") + kNames[static_cast<int>(key)] + "\"");
+    return std::move(document_);
+  }
+
+  bool null() override { return wrongType("null"); }
+  bool boolean(bool value) override {
+    if (level_ != Level::InRoot || key_ != Key::Cmdow) return wrongType("a true or false");
+    document_.cmdow = value;
+    return true;
+  }
+  bool number_integer(number_integer_t value) override {
+    if (level_ == Level::InRoot && key_ == Key::Increment) return setIncrement(value);
+    return wrongType("a number");
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (level_ == Level::InRoot && key_ == Key::Increment)
+      return setIncrement(value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())
+                              ? std::numeric_limits<std::int64_t>::max()
+                              : static_cast<std::int64_t>(value));
+    return wrongType("a number");
+  }
+  bool number_float(number_float_t, const string_t&) override { return wrongType("a number with a fraction"); }
+  bool binary(binary_t&) override { return wrongType("binary data"); }
+
+  bool string(string_t& value) override {
+    if (level_ == Level::InRow) {
+      document_.rows.back().*kRowFields[rowKey_] = std::move(value);
+      return true;
+    }
+    if (level_ != Level::InRoot) return wrongType("a text");
+    switch (key_) {
+      case Key::Title:
+        document_.title = std::move(value);
+        return true;
+      case Key::ProgramPath:
+        document_.programPath = std::move(value);
+        return true;
+      case Key::Increment: {
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size())
+          fail("\"increment\" holds \"" + value + "\", which is no whole number");
+        return setIncrement(number);
+      }
+      default:
+        return wrongType("a text");
+    }
+  }
+
+  bool start_object(std::size_t) override {
+    if (level_ == Level::Outside) {
+      level_ = Level::InRoot;
+      return true;
+    }
+    if (level_ == Level::InRows) {
+      level_ = Level::InRow;
+      rowSeen_ = 0;
+      document_.rows.emplace_back();
+      return true;
+    }
+    return wrongType("an object");
+  }
+  bool key(string_t& name) override {
+    if (level_ == Level::InRoot) {
+      const int found = indexOf(name, kNames);
+      if (found < 0) fail("unknown key \"" + name + "\"");
+      key_ = static_cast<Key>(found);
+      if (seen_ & bit(key_)) fail("\"" + name + "\" appears twice");
+      seen_ |= bit(key_);
+      return true;
+    }
+    const int found = indexOf(name, kRowNames);
+    if (found < 0) fail("unknown key \"" + name + "\" in row " + std::to_string(document_.rows.size()));
+    rowKey_ = found;
+    if (rowSeen_ & (1u << found))
+      fail("\"" + name + "\" appears twice in row " + std::to_string(document_.rows.size()));
+    rowSeen_ |= 1u << found;
+    return true;
+  }
+  bool end_object() override {
+    if (level_ == Level::InRow) {
+      for (int i = 0; i < 3; ++i)
+        if (!(rowSeen_ & (1u << i)))
+          fail(std::string("row ") + std::to_string(document_.rows.size()) + " has no \"" + kRowNames[i] + "\"");
+      level_ = Level::InRows;
+    } else {
+      level_ = Level::Done;
+    }
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (level_ != Level::InRoot || key_ != Key::Rows) return wrongType("a list");
+    level_ = Level::InRows;
+    return true;
+  }
+  bool end_array() override {
+    level_ = Level::InRoot;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    // The library's message already names the line and column.
+    std::string message = error.what();
+    const auto tag = message.find("] ");
+    throw std::runtime_error("Not a Vantrell document: " +
+                             (tag == std::string::npos ? message : message.substr(tag + 2)));
+  }
+
+ private:
+  enum class Level { Outside, InRoot, InRows, InRow, Done };
+  enum class Key { Title, ProgramPath, Cmdow, Increment, Rows };
+  static constexpr const char* kNames[] = {"title", "programPath", "cmdow", "increment", "rows"};
+  static constexpr const char* kRowNames[] = {"description", "programFile", "parameters"};
+  static constexpr std::string sdk::Row::*kRowFields[] = {&sdk::Row::description, &sdk::Row::programFile,
+                                                          &sdk::Row::parameters};
+
+  static unsigned bit(Key key) { return 1u << static_cast<int>(key); }
+
+  template <std::size_t N>
+  static int indexOf(const std::string& name, const char* const (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (name == names[i]) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool setIncrement(std::int64_t value) {
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+      fail("\"increment\" is " + std::to_string(value) + ", outside 0 to 2147483647");
+    document_.increment = static_cast<std::int32_t>(value);
+    return true;
+  }
+
+  bool wrongType(const std::string& found) {
+    std::string where = "the document";
+    if (level_ == Level::InRoot) where = std::string("\"") + kNames[static_cast<int>(key_)] + "\"";
+    if (level_ == Level::InRows) where = "\"rows\"";
+    if (level_ == Level::InRow)
+      where = std::string("\"") + kRowNames[rowKey_] + "\" of row " + std::to_string(document_.rows.size());
+    fail(where + " holds " + found + ", which is not allowed there");
+    return false;
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    const std::size_t offset = static_cast<std::size_t>(*reached_ - text_.data());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
+      if (text_[i] == '\n')
+        ++line, column = 1;
+      else
+        ++column;
+    }
+    throw std::runtime_error("Not a Vantrell document: " + what + " (line " + std::to_string(line) + ", column " +
+                             std::to_string(column) + ")");
+  }
+
+  std::string_view text_;
+  const char** reached_;
+  sdk::Document document_;
+  Level level_ = Level::Outside;
+  Key key_ = Key::Title;
+  unsigned seen_ = 0;
+  int rowKey_ = 0;
+  unsigned rowSeen_ = 0;
+};
+
+}  // namespace
+
+sdk::Document read(std::string_view text) {
+  const char* reached = text.data();
+  DocumentBuilder builder(text, &reached);
+  nlohmann::json::sax_parse(CountingIterator(text.data(), &reached),
+                            CountingIterator(text.data() + text.size(), &reached), &builder);
+  return builder.take();
+}
+
+}  // namespace vantrell::jsonformat

@@ -1,0 +1,17 @@
+// im_unattend.dll: reads the first-logon commands of an answer file.
+#include <stdexcept>
+
+#include "core/base/atomic_file.h"
+#include "formats/unattend/unattend_format.h"
+
+namespace {
+
+vantrell::sdk::Document loadUnattend(const std::string& fileName) {
+  std::string text;
+  if (!vantrell::readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
+  return vantrell::unattendformat::read(text);
+}
+
+}  // namespace
+
+VANTRELL_IMPORT_PLUGIN("Answer file first-logon commands (*.xml)|*.xml", loadUnattend)

@@ -1,0 +1,391 @@
+#include "formats/unattend/unattend_format.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <pugixml.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/base/ascii_case.h"
+#include "core/base/text_codec.h"
+
+namespace vantrell::unattendformat {
+namespace {
+
+constexpr const char* kUnattendNamespace = "urn:schemas-microsoft-com:unattend";
+constexpr const char* kWcmNamespace = "http://schemas.microsoft.com/WMIConfig/2002/State";
+constexpr const char* kShellSetup = "Microsoft-Windows-Shell-Setup";
+constexpr std::string_view kDriveSearchStart =
+    "cmd /c FOR %D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%D:";
+
+// Variables Windows always sets; a Program Path starting with any other
+// %VARIABLE% gets that variable from the drive holding the rest of the path.
+constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot", "windir",    "programfiles",
+                                                 "programdata",     "temp",       "tmp",       "userprofile",
+                                                 "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
+
+// Element names compare without their namespace prefix.
+std::string_view localName(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node c : parent.children())
+    if (c.type() == pugi::node_element && localName(c) == name) return c;
+  return {};
+}
+
+std::vector<pugi::xml_node> children(const pugi::xml_node& parent, std::string_view name) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node c : parent.children())
+    if (c.type() == pugi::node_element && localName(c) == name) out.push_back(c);
+  return out;
+}
+
+bool isShellSetupInOobe(const pugi::xml_node& component) {
+  return localName(component) == "component" && std::string_view(component.attribute("name").value()) == kShellSetup &&
+         localName(component.parent()) == "settings" &&
+         std::string_view(component.parent().attribute("pass").value()) == "oobeSystem";
+}
+
+// The Shell-Setup components of the oobeSystem pass; several exist when the
+// file serves more than one processor architecture.
+std::vector<pugi::xml_node> shellSetupComponents(const pugi::xml_node& unattend) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node settings : children(unattend, "settings"))
+    if (std::string_view(settings.attribute("pass").value()) == "oobeSystem")
+      for (pugi::xml_node component : children(settings, "component"))
+        if (isShellSetupInOobe(component)) out.push_back(component);
+  return out;
+}
+
+// The component whose list counts: the amd64 one, else the first holding a
+// list, else the first.
+pugi::xml_node chosenComponent(const std::vector<pugi::xml_node>& components) {
+  for (const pugi::xml_node& c : components)
+    if (equalsIgnoringAsciiCase(c.attribute("processorArchitecture").value(), "amd64") &&
+        child(c, "FirstLogonCommands"))
+      return c;
+  for (const pugi::xml_node& c : components)
+    if (child(c, "FirstLogonCommands")) return c;
+  for (const pugi::xml_node& c : components)
+    if (equalsIgnoringAsciiCase(c.attribute("processorArchitecture").value(), "amd64")) return c;
+  return components.empty() ? pugi::xml_node() : components.front();
+}
+
+std::string parseError(const pugi::xml_parse_result& result, std::string_view text) {
+  std::size_t line = 1, column = 1;
+  const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n')
+      ++line, column = 1;
+    else
+      ++column;
+  }
+  return std::string("Not an answer file: ") + result.description() + " (line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ")";
+}
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                   pugi::parse_pi | pugi::parse_ws_pcdata_single;
+
+pugi::xml_document parse(std::string_view text) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), kParseOptions);
+  if (!result) throw std::runtime_error(parseError(result, text));
+  return document;
+}
+
+// ---- writing ----
+
+// Characters as Windows counts them: UTF-16 code units.
+std::size_t utf16Length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80) ++units;
+    if (c >= 0xF0) ++units;
+  }
+  return units;
+}
+
+void requireTextFor(std::string_view text, std::size_t maxLength, const std::string& what) {
+  for (unsigned char c : text)
+    if (c < 0x20 && c != '\t')
+      throw std::runtime_error(what + " holds a line break or control character, which an answer file cannot hold.");
+  if (utf16Length(text) > maxLength)
+    throw std::runtime_error(what + " is " + std::to_string(utf16Length(text)) +
+                             " characters long; an answer file allows at most " + std::to_string(maxLength) + ".");
+}
+
+std::string replacedIgnoringCase(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at =
+                                [&] {
+                                  for (std::size_t i = at; i + from.size() <= text.size(); ++i)
+                                    if (equalsIgnoringAsciiCase(std::string_view(text).substr(i, from.size()), from))
+                                      return i;
+                                  return std::string::npos;
+                                }()) != std::string::npos;
+       at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The command that finds the drive of a %cdrom%-style Program Path, or nothing.
+std::optional<std::string> driveSearch(std::string_view programPath) {
+  if (programPath.size() < 3 || programPath.front() != '%') return std::nullopt;
+  const auto close = programPath.find('%', 1);
+  if (close == std::string_view::npos || close == 1) return std::nullopt;
+  const std::string_view variable = programPath.substr(1, close - 1);
+  const std::string_view rest = programPath.substr(close + 1);
+  if (rest.find_first_not_of('\\') == std::string_view::npos || rest.find_first_of("%\"") != std::string_view::npos ||
+      variable.find_first_of(" \"&|<>^") != std::string_view::npos ||
+      std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
+          std::end(kSystemVariables))
+    return std::nullopt;
+  return std::string(kDriveSearchStart) + std::string(rest) + "\" SETX " + std::string(variable) + " %D: /M";
+}
+
+struct Command {
+  std::string commandLine;
+  std::string description;
+};
+
+std::vector<Command> commandsOf(const sdk::Document& document) {
+  const std::string programPath = toUtf8(document.programPath);
+  requireTextFor(programPath, kMaxCommandLineLength, "The program path");
+  std::vector<Command> commands;
+  if (auto search = driveSearch(programPath))
+    commands.push_back(
+        Command{std::move(*search), "Find the drive of " + programPath.substr(0, programPath.find('%', 1) + 1)});
+  std::string entryDescription;
+  for (std::size_t i = 0; i < document.rows.size(); ++i) {
+    const sdk::Row& row = document.rows[i];
+    if (row.description != "*") entryDescription = toUtf8(row.description);
+    std::string line = toUtf8(row.programFile);
+    if (!row.parameters.empty()) line.append(" ").append(toUtf8(row.parameters));
+    line = replacedIgnoringCase(std::move(line), "%PP%", programPath);
+    const std::string what = "Command " + std::to_string(i + 1);
+    requireTextFor(line, kMaxCommandLineLength, what + "'s command line");
+    requireTextFor(entryDescription, kMaxDescriptionLength, what + "'s description");
+    commands.push_back(Command{std::move(line), entryDescription});
+  }
+  if (commands.size() > kMaxCommands)
+    throw std::runtime_error(
+        "This list makes " + std::to_string(commands.size()) + " first-logon commands; an answer file allows at most " +
+        std::to_string(kMaxCommands) + ". Command " +
+        std::to_string(document.rows.size() - (commands.size() - kMaxCommands) + 1) + " is the first one too many.");
+  return commands;
+}
+
+// The prefix bound to the wcm namespace where the node sits, or none.
+std::optional<std::string> wcmPrefix(pugi::xml_node node) {
+  for (; node; node = node.parent())
+    for (pugi::xml_attribute a : node.attributes()) {
+      const std::string_view name = a.name();
+      if (name.starts_with("xmlns:") && std::string_view(a.value()) == kWcmNamespace)
+        return std::string(name.substr(6));
+    }
+  return std::nullopt;
+}
+
+void fillList(pugi::xml_node list, const std::vector<Command>& commands) {
+  std::string prefix;
+  if (auto bound = wcmPrefix(list))
+    prefix = *bound;
+  else
+    list.append_attribute("xmlns:wcm") = kWcmNamespace, prefix = "wcm";
+  const std::string action = prefix + ":action";
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    pugi::xml_node command = list.append_child("SynchronousCommand");
+    command.append_attribute(action.c_str()) = "add";
+    command.append_child("Order").text() = std::to_string(i + 1).c_str();
+    command.append_child("CommandLine").text() = commands[i].commandLine.c_str();
+    command.append_child("Description").text() = commands[i].description.c_str();
+  }
+}
+
+pugi::xml_node newComponent(pugi::xml_node settings) {
+  pugi::xml_node component = settings.append_child("component");
+  component.append_attribute("name") = kShellSetup;
+  component.append_attribute("processorArchitecture") = "amd64";
+  component.append_attribute("publicKeyToken") = "31bf3856ad364e35";
+  component.append_attribute("language") = "neutral";
+  component.append_attribute("versionScope") = "nonSxS";
+  if (!wcmPrefix(settings)) component.append_attribute("xmlns:wcm") = kWcmNamespace;
+  return component;
+}
+
+// Where the list goes in an existing file, made when missing.
+pugi::xml_node listParent(pugi::xml_node unattend) {
+  if (pugi::xml_node component = chosenComponent(shellSetupComponents(unattend))) return component;
+  pugi::xml_node oobe;
+  for (pugi::xml_node settings : children(unattend, "settings"))
+    if (std::string_view(settings.attribute("pass").value()) == "oobeSystem") oobe = settings;
+  if (!oobe) {
+    oobe = unattend.append_child("settings");
+    oobe.append_attribute("pass") = "oobeSystem";
+  }
+  return newComponent(oobe);
+}
+
+// A declaration after a comment is refused by strict parsers; it goes first.
+void declarationFirstAsUtf8(pugi::xml_document& document) {
+  for (pugi::xml_node node : document.children())
+    if (node.type() == pugi::node_declaration) {
+      if (node != document.first_child()) document.prepend_move(node);
+      if (node.attribute("encoding")) node.attribute("encoding") = "utf-8";
+      return;
+    }
+  pugi::xml_node declaration = document.prepend_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "utf-8";
+}
+
+// ---- reading ----
+
+pugi::xml_node listToRead(const pugi::xml_document& document) {
+  const pugi::xml_node root = document.document_element();
+  if (localName(root) == "FirstLogonCommands") return root;
+  if (localName(root) != "unattend")
+    throw std::runtime_error("Not an answer file: its root element is <" + std::string(root.name()) +
+                             ">, not <unattend> or <FirstLogonCommands>.");
+  return child(chosenComponent(shellSetupComponents(root)), "FirstLogonCommands");
+}
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+std::size_t programLength(std::string_view command) {
+  if (command.starts_with('"')) {
+    const auto close = command.find('"', 1);
+    if (close != std::string_view::npos && (close + 1 == command.size() || command[close + 1] == ' ')) return close + 1;
+  }
+  return std::min(command.find(' '), command.size());
+}
+
+// The Program Path a drive-search command was written for, or none.
+std::optional<std::string> programPathOfDriveSearch(std::string_view command) {
+  if (!command.starts_with(kDriveSearchStart)) return std::nullopt;
+  std::string_view line = command;
+  line.remove_prefix(kDriveSearchStart.size());
+  const auto quote = line.find("\" SETX ");
+  if (quote == std::string_view::npos || !line.ends_with(" %D: /M")) return std::nullopt;
+  const std::string_view rest = line.substr(0, quote);
+  const std::string_view variable = line.substr(quote + 7, line.size() - quote - 7 - 7);
+  if (variable.empty() || variable.find(' ') != std::string_view::npos) return std::nullopt;
+  std::string programPath = "%" + std::string(variable) + "%" + std::string(rest);
+  if (driveSearch(programPath) != command) return std::nullopt;
+  return programPath;
+}
+
+// An entry a later answer file uses to take a command away is no command.
+bool isRemoval(const pugi::xml_node& command) {
+  for (pugi::xml_attribute a : command.attributes()) {
+    const std::string_view name = a.name();
+    if ((name == "action" || name.ends_with(":action")) &&
+        (equalsIgnoringAsciiCase(a.value(), "remove") || equalsIgnoringAsciiCase(a.value(), "delete")))
+      return true;
+  }
+  return false;
+}
+
+// Commands without a readable Order run after the numbered ones, in file order.
+long orderOf(const pugi::xml_node& command) {
+  const std::string text = trimmed(child(command, "Order").text().as_string());
+  char* end = nullptr;
+  const long order = std::strtol(text.c_str(), &end, 10);
+  return text.empty() || *end != '\0' ? std::numeric_limits<long>::max() : order;
+}
+
+}  // namespace
+
+std::string write(const sdk::Document& document, std::string_view existing) {
+  const std::vector<Command> commands = commandsOf(document);
+  pugi::xml_document xml;
+  if (existing.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    pugi::xml_node unattend = xml.append_child("unattend");
+    unattend.append_attribute("xmlns") = kUnattendNamespace;
+    pugi::xml_node settings = unattend.append_child("settings");
+    settings.append_attribute("pass") = "oobeSystem";
+    fillList(newComponent(settings).append_child("FirstLogonCommands"), commands);
+  } else {
+    xml = parse(existing);
+    pugi::xml_node root = xml.document_element();
+    pugi::xml_node list;
+    if (localName(root) == "FirstLogonCommands") {
+      list = root;
+    } else if (localName(root) == "unattend") {
+      pugi::xml_node parent = listParent(root);
+      list = child(parent, "FirstLogonCommands");
+      if (!list) list = parent.append_child("FirstLogonCommands");
+    } else {
+      throw std::runtime_error("The file is not an answer file (its root element is <" + std::string(root.name()) +
+                               ">); it was left as it is.");
+    }
+    while (pugi::xml_node old = child(list, "SynchronousCommand")) list.remove_child(old);
+    for (pugi::xml_node leftover = list.first_child(); leftover;) {
+      pugi::xml_node next = leftover.next_sibling();
+      if (leftover.type() == pugi::node_pcdata) list.remove_child(leftover);
+      leftover = next;
+    }
+    fillList(list, commands);
+  }
+  declarationFirstAsUtf8(xml);
+  std::ostringstream out;
+  xml.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return out.str();
+}
+
+sdk::Document read(std::string_view text) {
+  const pugi::xml_document xml = parse(text);
+  struct Found {
+    long order;
+    std::string commandLine;
+    std::string description;
+  };
+  std::vector<Found> found;
+  const pugi::xml_node list = listToRead(xml);
+  for (pugi::xml_node command : children(list, "SynchronousCommand")) {
+    if (isRemoval(command)) continue;
+    found.push_back(Found{orderOf(command), child(command, "CommandLine").text().as_string(),
+                          child(command, "Description").text().as_string()});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
+
+  sdk::Document document;
+  std::size_t first = 0;
+  if (!found.empty())
+    if (auto path = programPathOfDriveSearch(found.front().commandLine)) {
+      document.programPath = std::move(*path);
+      first = 1;
+    }
+  const std::string* previousDescription = nullptr;
+  for (std::size_t i = first; i < found.size(); ++i) {
+    const std::string& line = found[i].commandLine;
+    const std::size_t length = programLength(line);
+    sdk::Row row;
+    row.description =
+        previousDescription && !previousDescription->empty() && *previousDescription == found[i].description
+            ? "*"
+            : found[i].description;
+    // A blank with nothing after it stays with the program file, so that the
+    // row gives back the same command line.
+    const bool split = length + 1 < line.size();
+    row.programFile = split ? line.substr(0, length) : line;
+    row.parameters = split ? line.substr(length + 1) : std::string();
+    document.rows.push_back(std::move(row));
+    previousDescription = &found[i].description;
+  }
+  return document;
+}
+
+}  // namespace vantrell::unattendformat

@@ -1,0 +1,27 @@
+#pragma once
+// The command list as the first-logon commands of an answer file: the
+// FirstLogonCommands of the Microsoft-Windows-Shell-Setup component in the
+// oobeSystem pass, one SynchronousCommand per command row.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sdk/vantrell_plugin.hpp"
+
+namespace vantrell::unattendformat {
+
+// The limits Windows Setup documents for this list.
+constexpr std::size_t kMaxCommands = 500;
+constexpr std::size_t kMaxCommandLineLength = 1024;
+constexpr std::size_t kMaxDescriptionLength = 256;
+
+// The answer file with the document's commands. `existing` is the file being
+// replaced (empty for a new one): only its first-logon command list changes.
+// Throws std::runtime_error naming the row when the document exceeds the format.
+std::string write(const sdk::Document& document, std::string_view existing);
+
+// The commands of any answer file, or of a bare FirstLogonCommands fragment.
+sdk::Document read(std::string_view text);
+
+}  // namespace vantrell::unattendformat

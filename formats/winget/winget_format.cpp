@@ -1,0 +1,110 @@
+#include "formats/winget/winget_format.h"
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace vantrell::wingetformat {
+namespace {
+
+// Hand-edited lists often keep a comma before "]" or "}"; it is dropped
+// (outside strings) so that the library's strict parser takes the rest.
+std::string withoutTrailingCommas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == ',') {
+      const auto next = text.find_first_not_of(" \t\r\n", i + 1);
+      if (next != std::string_view::npos && (text[next] == ']' || text[next] == '}')) {
+        out += ' ';  // keeps the columns of later errors
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+[[noreturn]] void wrongShape(const std::string& what) {
+  throw std::runtime_error("Not a winget package list: " + what + ".");
+}
+
+// Identifiers and source names go into a command line unquoted; anything
+// beyond the characters they are made of is refused rather than escaped.
+bool isPlainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '+')) return false;
+  return true;
+}
+
+const nlohmann::json* member(const nlohmann::json& object, const char* name) {
+  const auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+sdk::Document read(std::string_view text) {
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(withoutTrailingCommas(text), nullptr, true, true);
+  } catch (const nlohmann::json::parse_error& error) {
+    std::string message = error.what();
+    const auto tag = message.find("] ");
+    throw std::runtime_error("Not a winget package list: " +
+                             (tag == std::string::npos ? message : message.substr(tag + 2)));
+  }
+  if (!json.is_object()) wrongShape("the file holds no object");
+  const nlohmann::json* sources = member(json, "Sources");
+  if (!sources || !sources->is_array()) wrongShape("there is no \"Sources\" list");
+
+  sdk::Document document;
+  for (std::size_t s = 0; s < sources->size(); ++s) {
+    const nlohmann::json& source = (*sources)[s];
+    const std::string where = "source " + std::to_string(s + 1);
+    if (!source.is_object()) wrongShape(where + " is no object");
+    std::string sourceName;
+    if (const nlohmann::json* details = member(source, "SourceDetails")) {
+      if (!details->is_object()) wrongShape("the \"SourceDetails\" of " + where + " are no object");
+      if (const nlohmann::json* name = member(*details, "Name")) {
+        if (!name->is_string()) wrongShape("the \"Name\" of " + where + " is no text");
+        sourceName = name->get<std::string>();
+        if (!sourceName.empty() && !isPlainName(sourceName))
+          wrongShape("the source name \"" + sourceName + "\" holds characters a source name cannot hold");
+      }
+    }
+    const nlohmann::json* packages = member(source, "Packages");
+    if (!packages) continue;
+    if (!packages->is_array()) wrongShape("the \"Packages\" of " + where + " are no list");
+    for (std::size_t p = 0; p < packages->size(); ++p) {
+      const nlohmann::json& package = (*packages)[p];
+      const std::string which = "package " + std::to_string(p + 1) + " of " + where;
+      if (!package.is_object()) wrongShape(which + " is no object");
+      const nlohmann::json* id = member(package, "PackageIdentifier");
+      if (!id || !id->is_string()) wrongShape(which + " has no \"PackageIdentifier\" text");
+      const std::string identifier = id->get<std::string>();
+      if (!isPlainName(identifier))
+        wrongShape("the identifier \"" + identifier + "\" of " + which + " holds characters an identifier cannot hold");
+      std::string parameters =
+          "install --id " + identifier + " --exact --silent --accept-package-agreements --accept-source-agreements";
+      if (!sourceName.empty()) parameters += " --source " + sourceName;
+      document.rows.push_back(sdk::Row{"Installing " + identifier, "winget", std::move(parameters)});
+    }
+  }
+  return document;
+}
+
+}  // namespace vantrell::wingetformat

@@ -1,0 +1,101 @@
+#include "formats/json/json_format.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/formats/awkward_documents.h"
+
+namespace vantrell {
+namespace {
+
+using sdk::Document;
+using sdk::Row;
+
+TEST(JsonFormat, EveryDocumentReadsBackExactly) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    test::AwkwardDocuments generate(seed);
+    Document written = generate.document(12);
+    if (seed % 7 == 0) written.rows.push_back(Row{"", "", ""});
+    const std::string json = jsonformat::write(written);
+    ASSERT_EQ(jsonformat::read(json), written) << "seed " << seed << "\n" << json;
+  }
+}
+
+TEST(JsonFormat, WritesTheShapeTheToolPrints) {
+  const Document d{{Row{"Editor", "%PP%ed.exe", "/S"}, Row{"*", "reg.exe", ""}}, "%cdrom%\\Apps\\", "Set", true, 5};
+  EXPECT_EQ(jsonformat::write(d), R"({
+  "title": "Set",
+  "programPath": "%cdrom%\\Apps\\",
+  "cmdow": true,
+  "increment": "5",
+  "rows": [
+    {
+      "description": "Editor",
+      "programFile": "%PP%ed.exe",
+      "parameters": "/S"
+    },
+    {
+      "description": "*",
+      "programFile": "reg.exe",
+      "parameters": ""
+    }
+  ]
+}
+)");
+}
+
+TEST(JsonFormat, TextsThatAreNotUtf8AreWrittenAsWindows1252) {
+  const Document d{{Row{"Caf\xE9", "a.exe", "\x80"}}, "", "", false, 1};
+  const Document read = jsonformat::read(jsonformat::write(d));
+  EXPECT_EQ(read.rows[0].description, "Caf\xC3\xA9");
+  EXPECT_EQ(read.rows[0].parameters, "\xE2\x82\xAC");
+}
+
+TEST(JsonFormat, IncrementMayBeANumberOrItsText) {
+  const std::string head = R"({"title": "", "programPath": "", "cmdow": false, "rows": [], "increment": )";
+  EXPECT_EQ(jsonformat::read(head + "7}").increment, 7);
+  EXPECT_EQ(jsonformat::read(head + "\"12\"}").increment, 12);
+}
+
+TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
+  const std::string good = R"({"title": "", "programPath": "", "cmdow": false, "increment": "1", "rows": [
+  {"description": "d", "programFile": "p", "parameters": ""}
+]})";
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"", "line 1, column 1"},
+      {"{\"title\": \"a\",\n  \"title\"", "line 2"},
+      {good.substr(0, good.size() - 1), "unexpected end of input"},
+      {good + "x", "line 3"},
+      {"[1]", "the document holds a list"},
+      {"{\"title\": 1}", "\"title\" holds a number"},
+      {"{\"cmdow\": \"yes\"}", "\"cmdow\" holds a text"},
+      {"{\"increment\": \"2x\"}", "no whole number"},
+      {"{\"increment\": -1}", "outside 0 to 2147483647"},
+      {"{\"increment\": 3000000000}", "outside 0 to 2147483647"},
+      {"{\"increment\": 1.5}", "a number with a fraction"},
+      {"{\"rows\": {}}", "\"rows\" holds an object"},
+      {"{\"rows\": [\"x\"]}", "\"rows\" holds a text"},
+      {"{\"rows\": [{\"description\": null}]}", "\"description\" of row 1 holds null"},
+      {"{\"rows\": [{\"description\": [\"a\"]}]}", "of row 1 holds a list"},
+      {"{\"rows\": [{\"colour\": \"red\"}]}", "unknown key \"colour\" in row 1"},
+      {"{\"rows\": [{\"description\": \"a\", \"programFile\": \"p\"}]}", "row 1 has no \"parameters\""},
+      {"{\"titel\": \"x\"}", "unknown key \"titel\" (line 1, column 9)"},
+      {"{\"title\": \"a\", \"title\": \"b\"}", "\"title\" appears twice"},
+      {"{\"title\": \"\"}", "the document has no \"programPath\""},
+      {"{\"title\": \"\xE9\"}", "ill-formed UTF-8"},
+      {"{\"title\": \"a\nb\"}", "line 2"},
+  };
+  for (const auto& c : cases) {
+    try {
+      jsonformat::read(c.text);
+      ADD_FAILURE() << "read: " << c.text;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.text << "\n" << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrell

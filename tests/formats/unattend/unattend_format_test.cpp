@@ -1,0 +1,185 @@
+#include "formats/unattend/unattend_format.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "tests/common/temp_dir.h"
+#include "tests/formats/awkward_documents.h"
+
+namespace vantrell {
+namespace {
+
+using sdk::Document;
+using sdk::Row;
+
+std::string dataFile(const char* name) { return test::readFile(std::filesystem::path(VANTRELL_FORMAT_DATA) / name); }
+
+TEST(UnattendFormat, CommandsAndDescriptionsReadBack) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    test::AwkwardDocuments generate(seed);
+    const Document written = generate.document(12, false);
+    const Document read = unattendformat::read(unattendformat::write(written, ""));
+    ASSERT_EQ(test::commandLines(read), test::commandLines(written, written.programPath)) << "seed " << seed;
+    // A description equal to the one before reads back as "*", as the writer repeats an entry's.
+    for (std::size_t i = 0; i < read.rows.size(); ++i) {
+      const std::string& description = written.rows[i].description;
+      const bool repeats = i > 0 && !description.empty() && description == written.rows[i - 1].description;
+      if (description != "*" && !repeats) {
+        ASSERT_EQ(read.rows[i].description, description) << "seed " << seed << " row " << i;
+      }
+    }
+  }
+}
+
+TEST(UnattendFormat, ANewFileIsAMinimalAnswerFile) {
+  const Document d{
+      {Row{"Tools & more", "\"C:\\Setup\\a b.exe\"", "/S \"x<y>\""}, Row{"*", "reg.exe", ""}}, "", "T", true, 1};
+  const std::string xml = unattendformat::write(d, "");
+  EXPECT_EQ(xml, R"(<?xml version="1.0" encoding="utf-8"?>
+<unattend xmlns="urn:schemas-microsoft-com:unattend">
+  <settings pass="oobeSystem">
+    <component name="Microsoft-Windows-Shell-Setup" processorArchitecture="amd64" publicKeyToken="31bf3856ad364e35" language="neutral" versionScope="nonSxS" xmlns:wcm="http://schemas.microsoft.com/WMIConfig/2002/State">
+      <FirstLogonCommands>
+        <SynchronousCommand wcm:action="add">
+          <Order>1</Order>
+          <CommandLine>"C:\Setup\a b.exe" /S "x&lt;y&gt;"</CommandLine>
+          <Description>Tools &amp; more</Description>
+        </SynchronousCommand>
+        <SynchronousCommand wcm:action="add">
+          <Order>2</Order>
+          <CommandLine>reg.exe</CommandLine>
+          <Description>Tools &amp; more</Description>
+        </SynchronousCommand>
+      </FirstLogonCommands>
+    </component>
+  </settings>
+</unattend>
+)");
+  EXPECT_EQ(unattendformat::read(xml).rows, d.rows);
+}
+
+TEST(UnattendFormat, ProgramPathIsWrittenOutOrFoundByADriveSearch) {
+  const Document fixed{{Row{"A", "%PP%a.exe", "/S"}}, "%SystemDrive%\\Apps\\", "", false, 1};
+  const Document fixedRead = unattendformat::read(unattendformat::write(fixed, ""));
+  EXPECT_EQ(test::commandLines(fixedRead), std::vector<std::string>{"%SystemDrive%\\Apps\\a.exe /S"});
+  EXPECT_EQ(fixedRead.programPath, "");
+
+  const Document cdrom{{Row{"A", "%pp%a.exe", "/S"}}, "%cdrom%\\Apps\\", "", false, 1};
+  const std::string xml = unattendformat::write(cdrom, "");
+  EXPECT_NE(xml.find("<CommandLine>cmd /c FOR %D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST "
+                     "\"%D:\\Apps\\\" SETX cdrom %D: /M</CommandLine>"),
+            std::string::npos)
+      << xml;
+  const Document read = unattendformat::read(xml);
+  EXPECT_EQ(read.programPath, "%cdrom%\\Apps\\");
+  EXPECT_EQ(test::commandLines(read), std::vector<std::string>{"%cdrom%\\Apps\\a.exe /S"});
+}
+
+TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
+  const Document d = unattendformat::read(dataFile("autounattend-amd64-x86.xml"));
+  const std::vector<Row> expected = {
+      Row{"Drivers", "C:\\Setup\\drivers.cmd", "/quiet"},
+      Row{"Office & tools", "msiexec", "/i \"C:\\Setup\\Office Tools.msi\" /qn TARGET=\"C:\\Tools\""},
+      Row{"Mark done", "cmd", "/c echo done > C:\\Setup\\done.txt"},
+  };
+  EXPECT_EQ(d.rows, expected);
+  const Document fragment = unattendformat::read(dataFile("first-logon-fragment.xml"));
+  const std::vector<Row> fragmentRows = {Row{"First", "c:\\synccommands\\command1.exe", ""},
+                                         Row{"Second", "c:\\synccommands\\command2.exe", ""}};
+  EXPECT_EQ(fragment.rows, fragmentRows);
+}
+
+TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
+  const std::string fragment =
+      "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine>"
+      "<Description>\xC3\xA9</Description></SynchronousCommand></FirstLogonCommands>";
+  EXPECT_EQ(unattendformat::read("\xEF\xBB\xBF" + fragment).rows, (std::vector<Row>{Row{"\xC3\xA9", "a.exe", ""}}));
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<FirstLogonCommands><SynchronousCommand><CommandLine>b.exe</CommandLine>"
+                            "</SynchronousCommand></FirstLogonCommands>"))
+    utf16 += c, utf16 += '\0';
+  EXPECT_EQ(unattendformat::read(utf16).rows, (std::vector<Row>{Row{"", "b.exe", ""}}));
+  EXPECT_TRUE(unattendformat::read("<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>").rows.empty());
+}
+
+TEST(UnattendFormat, EntitiesAreNeverFetched) {
+  const std::string xml = R"(<?xml version="1.0"?>
+<!DOCTYPE FirstLogonCommands [<!ENTITY secret SYSTEM "file:///etc/passwd">]>
+<FirstLogonCommands><SynchronousCommand><CommandLine>a.exe &secret;</CommandLine></SynchronousCommand></FirstLogonCommands>)";
+  const Document d = unattendformat::read(xml);
+  ASSERT_EQ(d.rows.size(), 1u);
+  EXPECT_EQ(d.rows[0].parameters.find("root:"), std::string::npos);
+}
+
+TEST(UnattendFormat, WritingIntoAnAnswerFileReplacesOnlyTheList) {
+  const std::string original = dataFile("autounattend-amd64-x86.xml");
+  const Document d{{Row{"New", "new.exe", "/q"}}, "", "", false, 1};
+  const std::string written = unattendformat::write(d, original);
+  EXPECT_EQ(unattendformat::read(written).rows, d.rows);
+  EXPECT_TRUE(written.starts_with("<?xml")) << written;
+
+  // Everything but the amd64 list is as it was: compare both files with that list emptied.
+  const auto withoutChosenList = [](const std::string& text) {
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_string(text.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_declaration));
+    pugi::xml_node list = xml.select_node("//component[@processorArchitecture='amd64']/FirstLogonCommands").node();
+    while (list.first_child()) list.remove_child(list.first_child());
+    list.remove_attribute("xmlns:wcm");
+    std::ostringstream out;
+    for (pugi::xml_node n : xml.children())
+      if (n.type() != pugi::node_declaration) n.print(out, "", pugi::format_raw);
+    return out.str();
+  };
+  EXPECT_EQ(withoutChosenList(written), withoutChosenList(original));
+  EXPECT_NE(written.find("C:\\x86\\only.exe"), std::string::npos);
+  EXPECT_NE(written.find("Answer file for the lab machines"), std::string::npos);
+  EXPECT_NE(written.find("Commented out"), std::string::npos);
+}
+
+TEST(UnattendFormat, WritingAddsTheListWhereAFileHasNone) {
+  const std::string original = R"(<?xml version="1.0" encoding="utf-8"?>
+<unattend xmlns="urn:schemas-microsoft-com:unattend">
+  <!-- keep me -->
+  <settings pass="specialize"><component name="Microsoft-Windows-Shell-Setup"><ComputerName>LAB</ComputerName></component></settings>
+</unattend>)";
+  const std::string written = unattendformat::write(Document{{Row{"A", "a.exe", ""}}, "", "", false, 1}, original);
+  const std::vector<Row> expected = {Row{"A", "a.exe", ""}};
+  EXPECT_EQ(unattendformat::read(written).rows, expected);
+  EXPECT_NE(written.find("<!-- keep me -->"), std::string::npos);
+  EXPECT_NE(written.find("<ComputerName>LAB</ComputerName>"), std::string::npos);
+  EXPECT_NE(written.find("pass=\"oobeSystem\""), std::string::npos);
+}
+
+TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
+  const auto rows = [](std::size_t n, Row row) { return std::vector<Row>(n, row); };
+  const struct {
+    Document document;
+    std::string existing;
+    const char* message;
+  } cases[] = {
+      {Document{rows(501, Row{"d", "a.exe", ""}), "", "", false, 1}, "", "Command 501 is the first one too many"},
+      {Document{rows(500, Row{"d", "a.exe", ""}), "%cdrom%\\x", "", false, 1}, "", "Command 500 is the first one"},
+      {Document{{Row{"d", "a.exe", std::string(1020, 'x')}}, "", "", false, 1}, "", "Command 1's command line is 1026"},
+      {Document{{Row{"ok", "a", ""}, Row{std::string(257, 'x'), "a", ""}}, "", "", false, 1}, "",
+       "Command 2's description is 257"},
+      {Document{{Row{"d", "a.exe", "x\ny"}}, "", "", false, 1}, "", "Command 1's command line holds a line break"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<html><body/></html>", "not an answer file"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<unattend>",
+       "Not an answer file: Start-end tags mismatch (line 1, column"},
+  };
+  for (const auto& c : cases) {
+    try {
+      unattendformat::write(c.document, c.existing);
+      ADD_FAILURE() << c.message;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_NO_THROW(unattendformat::write(Document{rows(500, Row{"d", "a.exe", ""}), "", "", false, 1}, ""));
+  EXPECT_NO_THROW(unattendformat::write(
+      Document{{Row{std::string(254, 'x') + "\xF0\x9F\x98\x80", "a", std::string(1022, 'x')}}, "", "", false, 1}, ""));
+}
+
+}  // namespace
+}  // namespace vantrell

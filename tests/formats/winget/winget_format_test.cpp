@@ -1,0 +1,73 @@
+#include "formats/winget/winget_format.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/common/temp_dir.h"
+#include "tests/formats/awkward_documents.h"
+
+namespace vantrell {
+namespace {
+
+using sdk::Row;
+
+constexpr const char* kFlags = " --exact --silent --accept-package-agreements --accept-source-agreements";
+
+std::string dataFile(const char* name) { return test::readFile(std::filesystem::path(VANTRELL_FORMAT_DATA) / name); }
+
+Row install(const std::string& id, const std::string& source) {
+  return Row{"Installing " + id, "winget",
+             "install --id " + id + kFlags + (source.empty() ? "" : " --source " + source)};
+}
+
+TEST(WingetFormat, ReadsAnExportWithEverySource) {
+  const sdk::Document d = wingetformat::read(dataFile("winget-export.json"));
+  EXPECT_EQ(d.rows, (std::vector<Row>{install("Mozilla.Firefox", "winget"), install("7zip.7zip", "winget"),
+                                      install("Notepad++.Notepad++", "winget"), install("9WZDNCRFJ3TJ", "msstore")}));
+  EXPECT_EQ(d.title, "");
+  EXPECT_EQ(d.programPath, "");
+}
+
+TEST(WingetFormat, TakesAHandEditedListAsItIs) {
+  const sdk::Document d = wingetformat::read(dataFile("winget-hand-edited.json"));
+  EXPECT_EQ(d.rows, (std::vector<Row>{install("Git.Git", "winget"), install("VideoLAN.VLC", "winget"),
+                                      install("Contoso.Tool", "")}));
+}
+
+TEST(WingetFormat, TrailingCommasInsideTextsStay) {
+  const sdk::Document d = wingetformat::read(
+      R"({"Note": ",]", "Sources": [{"SourceDetails": {"Name": "winget", "Argument": "a,}"},
+          "Packages": [{"PackageIdentifier": "A.B"},]},]})");
+  EXPECT_EQ(d.rows, std::vector<Row>{install("A.B", "winget")});
+}
+
+TEST(WingetFormat, AWrongShapeIsAClearError) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "line 1, column 1"},
+      {"{\"Sources\": [\n{]}", "line 2"},
+      {"[]", "the file holds no object"},
+      {"{}", "no \"Sources\" list"},
+      {"{\"Sources\": {}}", "no \"Sources\" list"},
+      {"{\"Sources\": [1]}", "source 1 is no object"},
+      {"{\"Sources\": [{\"Packages\": {}}]}", "\"Packages\" of source 1 are no list"},
+      {"{\"Sources\": [{\"Packages\": [{}]}]}", "package 1 of source 1 has no \"PackageIdentifier\""},
+      {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": 5}]}]}", "has no \"PackageIdentifier\" text"},
+      {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"a & del *\"}]}]}", "holds characters"},
+      {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"\"}]}]}", "holds characters"},
+      {"{\"Sources\": [{\"SourceDetails\": {\"Name\": \"x\\\"y\"}, \"Packages\": []}]}", "source name"},
+      {"{\"Sources\": [{\"SourceDetails\": []}]}", "\"SourceDetails\" of source 1 are no object"},
+  };
+  for (const auto& c : cases) {
+    try {
+      wingetformat::read(c.text);
+      ADD_FAILURE() << "read: " << c.text;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.text << "\n" << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrell
