@@ -1,5 +1,6 @@
 #include "formats/json/json_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -10,18 +11,49 @@
 
 namespace vantrell::jsonformat {
 
+namespace {
+
+bool needsNoEscaping(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
+// One JSON string: plain ASCII goes out as it is, the rest is decoded and
+// escaped by the library.
+void appendText(std::string& out, std::string_view text) {
+  if (needsNoEscaping(text)) {
+    out.append(1, '"').append(text).append(1, '"');
+    return;
+  }
+  out += nlohmann::json(toUtf8(text)).dump();
+}
+
+}  // namespace
+
+// Laid out exactly as the library's dump with an indent of 2, row by row.
 std::string write(const sdk::Document& document) {
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::size_t size = 128 + document.title.size() + document.programPath.size();
   for (const sdk::Row& row : document.rows)
-    rows.push_back({{"description", toUtf8(row.description)},
-                    {"programFile", toUtf8(row.programFile)},
-                    {"parameters", toUtf8(row.parameters)}});
-  const nlohmann::ordered_json json = {{"title", toUtf8(document.title)},
-                                       {"programPath", toUtf8(document.programPath)},
-                                       {"cmdow", document.cmdow},
-                                       {"increment", std::to_string(document.increment)},
-                                       {"rows", std::move(rows)}};
-  return json.dump(2) + "\n";
+    size += 100 + row.description.size() + row.programFile.size() + row.parameters.size();
+  std::string out;
+  out.reserve(size);
+  out += "{\n  \"title\": ";
+  appendText(out, document.title);
+  out += ",\n  \"programPath\": ";
+  appendText(out, document.programPath);
+  out.append(",\n  \"cmdow\": ").append(document.cmdow ? "true" : "false");
+  out.append(",\n  \"increment\": \"").append(std::to_string(document.increment)).append("\",\n  \"rows\": [");
+  for (std::size_t i = 0; i < document.rows.size(); ++i) {
+    const sdk::Row& row = document.rows[i];
+    out += i == 0 ? "\n    {\n      \"description\": " : ",\n    {\n      \"description\": ";
+    appendText(out, row.description);
+    out += ",\n      \"programFile\": ";
+    appendText(out, row.programFile);
+    out += ",\n      \"parameters\": ";
+    appendText(out, row.parameters);
+    out += "\n    }";
+  }
+  out += document.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
 }
 
 namespace {

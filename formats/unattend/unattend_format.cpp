@@ -356,8 +356,9 @@ sdk::Document read(std::string_view text) {
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command : children(list, "SynchronousCommand")) {
     if (isRemoval(command)) continue;
-    found.push_back(Found{orderOf(command), child(command, "CommandLine").text().as_string(),
-                          child(command, "Description").text().as_string()});
+    // A file that claims UTF-8 but holds other bytes is read as Windows-1252.
+    found.push_back(Found{orderOf(command), toUtf8(child(command, "CommandLine").text().as_string()),
+                          toUtf8(child(command, "Description").text().as_string())});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/formats/awkward_documents.h"
 
 namespace vantrell {
@@ -41,6 +43,14 @@ TEST(JsonFormat, WritesTheShapeTheToolPrints) {
   ]
 }
 )");
+}
+
+TEST(JsonFormat, LaidOutAsTheLibraryDumpsIt) {
+  for (unsigned seed = 1; seed <= 50; ++seed) {
+    test::AwkwardDocuments generate(seed);
+    const std::string json = jsonformat::write(generate.document(seed % 5 == 0 ? 0 : 6));
+    ASSERT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n") << "seed " << seed;
+  }
 }
 
 TEST(JsonFormat, TextsThatAreNotUtf8AreWrittenAsWindows1252) {
