@@ -50,7 +50,7 @@ TfrmAdd::TfrmAdd(QWidget* parent)
       JvCaptionButton1_(new QToolButton(this)) {
   setObjectName("frmAdd");
   setWindowTitle("Add Command");
-  useFixedDialogFrame(*this, false);
+  useFixedDialogFrame(*this);
   setModal(true);
   setFixedSize(377, 125);
   move(285, 320);

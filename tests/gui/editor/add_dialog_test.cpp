@@ -111,13 +111,11 @@ class AddDialogTest : public QObject {
 
   void smallDialogsHaveFixedFramesWithoutMinimiseOrMaximise_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("closeButton");
-    QTest::newRow("Add/Edit") << "frmAdd" << false;
-    QTest::newRow("About") << "AboutBox" << true;
+    QTest::newRow("Add/Edit") << "frmAdd";
+    QTest::newRow("About") << "AboutBox";
   }
   void smallDialogsHaveFixedFramesWithoutMinimiseOrMaximise() {
     QFETCH(QString, name);
-    QFETCH(bool, closeButton);
     Editor editor;
     auto* dialog = editor.main().findChild<QDialog*>(name);
     QVERIFY(dialog);
@@ -129,9 +127,21 @@ class AddDialogTest : public QObject {
     QVERIFY(flags & Qt::WindowTitleHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closeButton);
+    // A close button keeps the frame's decorations ours (see useFixedDialogFrame).
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     dialog->hide();
+  }
+
+  void closingTheAddDialogCancelsIt() {
+    Editor editor;
+    editor.whileDialogShows([&editor] {
+      editor.add().showFields({"typed", "", ""});
+      QVERIFY(editor.add().close());
+    });
+    editor.action("Normal2")->trigger();
+    QCOMPARE(editor.rows(), 0);
+    QVERIFY(!editor.main().unsavedChanges());
   }
 };
 
