@@ -49,7 +49,11 @@ void Document::userSetsCmdow(bool cmdow) {
   unsavedChanges_ = true;
 }
 
-void Document::userSetsIncrement(std::string increment) { header_.increment = std::move(increment); }
+void Document::userSetsIncrement(std::string increment) {
+  if (header_.increment == increment) return;
+  header_.increment = std::move(increment);
+  unsavedChanges_ = true;
+}
 
 CommandRow Document::withDescriptionMark(CommandRow fields) {
   if (fields.description.empty()) fields.description = kNoDescription;
@@ -108,6 +112,7 @@ std::size_t Document::duplicate(std::size_t index) {
 std::size_t Document::swapWithNext(std::size_t upper, std::size_t from, std::size_t to) {
   if (observer_) observer_->rowAboutToMove(from, to);
   std::swap(rows_[upper], rows_[upper + 1]);
+  unsavedChanges_ = true;
   if (observer_) observer_->rowMoved();
   return upper == from ? upper + 1 : upper;
 }

@@ -72,7 +72,8 @@ class Document {
 
   // Header values the program puts in place (settings, reader, plug-ins).
   void setHeader(const DocumentHeader& header) { header_ = header; }
-  // Header values the user changes; every one but Increment is a change.
+  // Header values the user changes; each is a change of the document (the
+  // increment only when its text differs, as it decides the entry names).
   void userSetsTitle(std::string title);
   void userSetsProgramPath(std::string path);
   void userSetsCmdow(bool cmdow);
@@ -87,8 +88,9 @@ class Document {
   void remove(std::size_t index);
   // Appends a copy of the row; returns the copy's index.
   std::size_t duplicate(std::size_t index);
-  // Up and Down swap with the neighbour and return the row's new index; they
-  // are no change of the document.
+  // Up and Down swap with the neighbour and return the row's new index. A move
+  // is a change: the order of the rows is the order the commands run in. At
+  // either end nothing moves and nothing changes.
   std::size_t moveUp(std::size_t index);
   std::size_t moveDown(std::size_t index);
 

@@ -1,33 +1,98 @@
 #include "gui/common/desktop.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
 #include "gui/common/file_filter.h"
 
 namespace vantrell {
+namespace {
+
+// A Yes/No box that Escape and the close button dismiss without an answer.
+// Qt's own box would take them for No, which here would give up the work.
+class CancellableQuestion : public QMessageBox {
+ public:
+  CancellableQuestion(QWidget* owner, const QString& question)
+      : QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, owner) {
+    setDefaultButton(QMessageBox::Yes);
+  }
+
+  Answer run() {
+    exec();
+    if (dismissed_) return Answer::Cancel;
+    return clickedButton() == button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!event->matches(QKeySequence::Cancel)) return QMessageBox::keyPressEvent(event);
+    dismissed_ = true;
+    reject();
+  }
+  void closeEvent(QCloseEvent* event) override {
+    dismissed_ = true;
+    QDialog::closeEvent(event);
+  }
+
+ private:
+  bool dismissed_ = false;
+};
+
+}  // namespace
 
 bool SystemDesktop::confirm(QWidget* owner, const QString& question) {
   return QMessageBox::question(owner, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
          QMessageBox::Yes;
 }
 
+Answer SystemDesktop::ask(QWidget* owner, const QString& question) {
+  return CancellableQuestion(owner, question).run();
+}
+
 void SystemDesktop::showError(QWidget* owner, const QString& message) {
   QMessageBox::critical(owner, QString(), message);
 }
 
-void SystemDesktop::open(const std::filesystem::path& file) {
-  const QString path = QString::fromStdString(file.string());
-  const QFileInfo info(path);
-  if (info.isFile() && info.isExecutable()) {
-    QProcess::startDetached(path, {}, info.absolutePath());
-    return;
+bool SystemDesktop::open(const std::filesystem::path& file) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+bool SystemDesktop::hasViewerFor(const std::filesystem::path& file) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(file);
+  return true;  // Windows brings a viewer for every kind of file we ship.
+#else
+  const QMimeType type =
+      QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()), QMimeDatabase::MatchExtension);
+  if (!type.isValid() || type.isDefault()) return false;
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", type.name()});
+  if (!query.waitForFinished(5000)) {
+    query.kill();
+    query.waitForFinished();
+    return false;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+         !query.readAllStandardOutput().trimmed().isEmpty();
+#endif
+}
+
+std::optional<QString> SystemDesktop::start(const std::filesystem::path& program) {
+  const QString path = QString::fromStdString(program.string());
+  const QFileInfo info(path);
+  if (!info.isFile()) return QString("the file does not exist");
+  QProcess process;
+  process.setProgram(path);
+  process.setWorkingDirectory(info.absolutePath());
+  if (process.startDetached()) return std::nullopt;
+  return process.errorString();
 }
 
 void SystemDesktop::openAddress(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }
@@ -41,7 +106,6 @@ std::optional<FileChoice> runDialog(QWidget* owner, const FileDialogRequest& req
   QFileDialog dialog(owner, request.title);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = nameFilters(request.filter);
   dialog.setNameFilters(filters.isEmpty() ? QStringList{QString()} : filters);
   if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

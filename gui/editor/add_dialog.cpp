@@ -1,12 +1,18 @@
 #include "gui/editor/add_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "gui/common/fixed_dialog.h"
 #include "gui/common/qt_text.h"
 
 namespace vantrell {
@@ -35,7 +41,7 @@ QPushButton* button(const char* name, const QString& caption, int x, QWidget* pa
 }  // namespace
 
 TfrmAdd::TfrmAdd(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent),
       edDesc_(new QLineEdit(this)),
       edProgFile_(new QLineEdit(this)),
       edParam_(new QComboBox(this)),
@@ -44,6 +50,7 @@ TfrmAdd::TfrmAdd(QWidget* parent)
       JvCaptionButton1_(new QToolButton(this)) {
   setObjectName("frmAdd");
   setWindowTitle("Add Command");
+  useFixedDialogFrame(*this);
   setModal(true);
   setFixedSize(377, 125);
   move(285, 320);
@@ -72,6 +79,14 @@ TfrmAdd::TfrmAdd(QWidget* parent)
   edParam_->setInsertPolicy(QComboBox::NoInsert);
   edParam_->addItems(kParameterPresets);
   edParam_->lineEdit()->installEventFilter(this);
+  // The presets that begin with what is typed are offered in a list, but
+  // nothing is written into the field unless one is picked there: switches
+  // are often case-sensitive, and "/S" must not become "/s" or "/silent".
+  auto* completer = new QCompleter(edParam_->model(), edParam_);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setCaseSensitivity(Qt::CaseSensitive);
+  edParam_->setCompleter(completer);
+  completer->popup()->installEventFilter(this);
 
   JvCaptionButton1_->setObjectName("JvCaptionButton1");
   JvCaptionButton1_->setText("?");
@@ -95,6 +110,13 @@ TfrmAdd::TfrmAdd(QWidget* parent)
 void TfrmAdd::prepare(const QString& caption, const QString& buttonCaption) {
   setWindowTitle(caption);
   bttnAdd_->setText(buttonCaption);
+  // A longer caption ("&Save change") widens the button to the left, so it
+  // is never cut off and keeps its place beside Cancel.
+  const int margins =
+      2 * (style()->pixelMetric(QStyle::PM_ButtonMargin) + style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  const int width =
+      std::max(75, bttnAdd_->fontMetrics().horizontalAdvance(QString(buttonCaption).remove('&')) + margins);
+  bttnAdd_->setGeometry(Button1_->x() - 9 - width, bttnAdd_->y(), width, bttnAdd_->height());
 }
 
 void TfrmAdd::showFields(const CommandRow& fields) {
@@ -116,6 +138,13 @@ void TfrmAdd::showEvent(QShowEvent* event) {
 
 bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
   if (!isEnter(event)) return QDialog::eventFilter(watched, event);
+  QAbstractItemView* offers = edParam_->completer()->popup();
+  if (watched == offers) {
+    // Enter on an offer the user moved to picks it; otherwise it moves on
+    // like Enter in the field, keeping the text as typed.
+    if (offers->currentIndex().isValid()) return QDialog::eventFilter(watched, event);
+    offers->hide();
+  }
   if (watched == edDesc_)
     edProgFile_->setFocus(Qt::TabFocusReason);
   else if (watched == edProgFile_)

@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "core/base/help_file.h"
 #include "core/base/version.h"
 #include "core/document/batch_reader.h"
 #include "gui/about/about_box.h"
@@ -83,7 +85,7 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase*, TfrmToDatabase*) {
   frmAdd_ = frmAdd;
   aboutBox_ = aboutBox;
-  connect(frmAdd_, &TfrmAdd::helpRequested, this, [this] { helpFile("Vantrell.chm"); });
+  connect(frmAdd_, &TfrmAdd::helpRequested, this, [this] { run([this] { helpFile("Vantrell.chm"); }); });
 }
 
 void TfrmMain::buildWindow() {
@@ -125,6 +127,8 @@ void TfrmMain::buildWindow() {
   lvProg_->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvProg_->setSelectionMode(QAbstractItemView::SingleSelection);
   lvProg_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control, as in any list box.
+  lvProg_->setTabKeyNavigation(false);
   lvProg_->setSortingEnabled(false);
   lvProg_->setWordWrap(false);
   lvProg_->verticalHeader()->hide();
@@ -323,12 +327,17 @@ void TfrmMain::newDocument() {
   showHeader(header);
   document_.clearRows();
   document_.setUnsavedChanges(false);
+  documentFileName_.clear();
 }
 
 void TfrmMain::contents1Click() { helpFile(std::filesystem::path("help") / "Vantrell.chm"); }
 
+// Closes only once the updater runs: leaving the user with neither program
+// would be worse than not updating.
 void TfrmMain::updatedatabase1Click() {
-  env_.desktop.open(env_.programFolder / "Update");
+  const std::filesystem::path updater = env_.programFolder / "Update";
+  if (const auto failure = env_.desktop.start(updater))
+    throw std::runtime_error("Could not start " + updater.string() + ": " + fromQt(*failure));
   close();
 }
 
@@ -336,8 +345,15 @@ void TfrmMain::about1Click() { aboutBox_->exec(); }
 
 bool TfrmMain::settleUnsavedChanges() {
   if (!document_.unsavedChanges()) return true;
-  if (!env_.desktop.confirm(this, kSaveQuestion)) return true;
-  return save() == SaveResult::Saved;
+  switch (env_.desktop.ask(this, kSaveQuestion)) {
+    case Answer::Yes:
+      return save() == SaveResult::Saved;
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -394,7 +410,12 @@ void TfrmMain::selectRow(std::size_t row) {
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TfrmMain::helpFile(const std::filesystem::path& relative) { env_.desktop.open(env_.programFolder / relative); }
+void TfrmMain::helpFile(const std::filesystem::path& compiled) {
+  const bool viewer = env_.desktop.hasViewerFor(compiled);
+  const std::filesystem::path file = helpFileToShow(env_.programFolder, compiled, viewer);
+  if (!env_.desktop.open(file))
+    throw std::runtime_error("No program on this desktop could show " + file.string() + ".");
+}
 
 void TfrmMain::run(const std::function<void()>& command) {
   try {

@@ -87,14 +87,17 @@ class TfrmMain : public QMainWindow {
   void rebuildRecentMenu();
 
   // Asks the save question when there are unsaved changes; false when the
-  // work must be kept (the save failed or was cancelled).
+  // work must be kept (the question was dismissed, or the save failed or was
+  // cancelled) and the command must not go on.
   bool settleUnsavedChanges();
   void showHeader(const DocumentHeader& header);
   void applyPlacement(const settings::Placement& placement);
   void writeSettings();
   std::optional<std::size_t> selectedRow() const;
   void selectRow(std::size_t row);
-  void helpFile(const std::filesystem::path& relative);
+  // Shows the compiled help file (relative to the program folder), or the
+  // HTML guide where nothing shows compiled help.
+  void helpFile(const std::filesystem::path& compiled);
   // Runs a command; an error escaping it is shown in the standard error box.
   void run(const std::function<void()>& command);
 
@@ -108,7 +111,9 @@ class TfrmMain : public QMainWindow {
   int defaultFilterIndex_ = 0;
   RecentFiles recentFiles_;
   QString openFileName_ = "Vantrell.cmd";
-  QString saveFileName_;
+  // The file the document was last opened from or saved to; the save dialog
+  // offers it. New forgets it, so another document is never offered a name.
+  QString documentFileName_;
 
   CommandListModel* model_ = nullptr;
   TframeVantrell* frameVantrell1_ = nullptr;

@@ -30,14 +30,14 @@ SaveResult TfrmMain::saveOrThrow() {
   const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, pumpEvents);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice =
-      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
+      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, documentFileName_});
   if (!choice) return SaveResult::Cancelled;
-  saveFileName_ = QString::fromStdString(choice->path.string());
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
   // The increment as a number: what its text says, or its lower bound 1.
   const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);
   saveWithPlugin(plugin, choice->path.string(), document_, increment);
   document_.setUnsavedChanges(false);
+  documentFileName_ = QString::fromStdString(choice->path.string());
   return SaveResult::Saved;
 }
 
@@ -66,6 +66,7 @@ void TfrmMain::openWith(const std::filesystem::path& plugin, const std::string& 
   frameVantrell1_->showHeader(document_.header());
   if (recentFiles_.add({fileName, plugin.filename().string()})) rebuildRecentMenu();
   document_.setUnsavedChanges(false);
+  documentFileName_ = QString::fromStdString(fileName);
 }
 
 void TfrmMain::rebuildRecentMenu() {

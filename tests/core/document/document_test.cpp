@@ -67,9 +67,12 @@ TEST(Document, UnsavedChangesFollowTheCommandTable) {
       {"title by user", [](Document& d) { d.userSetsTitle("x"); }, true},
       {"program path by user", [](Document& d) { d.userSetsProgramPath("x"); }, true},
       {"cmdow by user", [](Document& d) { d.userSetsCmdow(true); }, true},
-      {"increment by user", [](Document& d) { d.userSetsIncrement("5"); }, false},
-      {"up", [](Document& d) { d.moveUp(1); }, false},
-      {"down", [](Document& d) { d.moveDown(0); }, false},
+      {"increment by user", [](Document& d) { d.userSetsIncrement("5"); }, true},
+      {"increment by user, same text", [](Document& d) { d.userSetsIncrement(d.header().increment); }, false},
+      {"up", [](Document& d) { d.moveUp(1); }, true},
+      {"down", [](Document& d) { d.moveDown(0); }, true},
+      {"up on the first row", [](Document& d) { d.moveUp(0); }, false},
+      {"down on the last row", [](Document& d) { d.moveDown(1); }, false},
       {"header by program",
        [](Document& d) {
          d.setHeader({"t", "p", "3", true});
@@ -105,7 +108,6 @@ TEST(Document, UpAndDownSwapWithTheNeighbourAndStopAtTheEnds) {
   EXPECT_EQ(descriptions(document), "d1 d3 d2 ");
   EXPECT_EQ(document.moveDown(0), 1u);
   EXPECT_EQ(descriptions(document), "d3 d1 d2 ");
-  EXPECT_FALSE(document.unsavedChanges());
 }
 
 TEST(Document, CommandsOnAMissingRowAreRefused) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "gui/common/desktop.h"
@@ -14,22 +15,38 @@ namespace vantrell::test {
 
 class ScriptedDesktop : public Desktop {
  public:
-  // Answers for the coming confirmations, in order; a question with no answer
-  // left is recorded as unexpected and answered No.
-  void answer(std::initializer_list<bool> yesNo) { answers_.insert(answers_.end(), yesNo); }
+  // Answers for the coming questions, in order; a question with no answer
+  // left is recorded as unexpected and answered No. A confirmation takes
+  // Cancel (the box dismissed) for No, as the real box does.
+  void answer(std::initializer_list<bool> yesNo) {
+    for (bool yes : yesNo) answers_.push_back(yes ? Answer::Yes : Answer::No);
+  }
+  void answer(std::initializer_list<Answer> answers) { answers_.insert(answers_.end(), answers); }
 
-  bool confirm(QWidget*, const QString& question) override {
+  bool confirm(QWidget* owner, const QString& question) override { return ask(owner, question) == Answer::Yes; }
+  Answer ask(QWidget*, const QString& question) override {
     questions << question;
     if (answers_.empty()) {
       unexpectedQuestions << question;
-      return false;
+      return Answer::No;
     }
-    const bool yes = answers_.front();
+    const Answer answer = answers_.front();
     answers_.pop_front();
-    return yes;
+    return answer;
   }
   void showError(QWidget*, const QString& message) override { errors << message; }
-  void open(const std::filesystem::path& file) override { opened.push_back(file); }
+  // Every request is recorded; it fails while openFails is set.
+  bool open(const std::filesystem::path& file) override {
+    opened.push_back(file);
+    return !openFails;
+  }
+  // File kinds (extensions such as ".chm") some program is registered for.
+  bool hasViewerFor(const std::filesystem::path& file) override { return viewers.count(file.extension().string()); }
+  // Every start is recorded; it fails with startFailure when one is set.
+  std::optional<QString> start(const std::filesystem::path& program) override {
+    started.push_back(program);
+    return startFailure;
+  }
   void openAddress(const QString& address) override { openedAddresses << address; }
 
   // The coming file dialogs' answers, in order; nothing stands for Cancel.
@@ -49,6 +66,10 @@ class ScriptedDesktop : public Desktop {
   QStringList errors;
   std::vector<std::filesystem::path> opened;
   QStringList openedAddresses;
+  bool openFails = false;
+  std::set<std::string> viewers;
+  std::vector<std::filesystem::path> started;
+  std::optional<QString> startFailure;
   std::vector<FileDialogRequest> dialogs;
   int unexpectedDialogs = 0;
 
@@ -64,7 +85,7 @@ class ScriptedDesktop : public Desktop {
     return choice;
   }
 
-  std::deque<bool> answers_;
+  std::deque<Answer> answers_;
   std::deque<std::optional<FileChoice>> fileChoices_;
 };
 

@@ -301,7 +301,6 @@ class MainWindowTest : public QObject {
     editor.action("actDown")->trigger();
     QCOMPARE(descriptions(editor), QString("d3 d1 d2"));
     QVERIFY(editor.action("actDown")->isEnabled());
-    QVERIFY(!editor.main().unsavedChanges());
   }
 
   void actionsFollowTheSelection() {
@@ -314,11 +313,22 @@ class MainWindowTest : public QObject {
     QVERIFY(editor.control<QPushButton>("bttnDuplicate")->isEnabled());
   }
 
-  void userHeaderEditsAreChangesButIncrementIsNot() {
+  void tabLeavesTheListForTheNextControl() {
     Editor editor;
-    editor.control<QLineEdit>("edTitle")->setFocus();
-    QTest::keyClicks(editor.control<SpinEdit>("spnIncrement"), "5");
-    QVERIFY(!editor.main().unsavedChanges());
+    fill(editor, 3);
+    editor.main().show();
+    editor.main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor.main()));
+    editor.select(0);
+    editor.list()->setFocus();
+    QTest::keyClick(editor.main().windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != editor.list());
+    QCOMPARE(editor.selected(), 0);
+    QCOMPARE(editor.list()->currentIndex().column(), 0);
+  }
+
+  void userHeaderEditsAreChanges() {
+    Editor editor;
     QTest::keyClicks(editor.control<QLineEdit>("edTitle"), "X");
     QVERIFY(editor.main().unsavedChanges());
     QCOMPARE(editor.main().document().header().title, std::string("Installing ProgramsX"));
@@ -436,15 +446,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.rows(), 1);
   }
 
-  void movesAloneAskNoQuestionAtClose() {
-    Editor editor;
-    fill(editor, 2);
-    editor.select(1);
-    editor.action("actUp")->trigger();
-    QVERIFY(editor.main().close());
-    QVERIFY(editor.desktop.questions.isEmpty());
-  }
-
   void failedSettingsWriteIsShownAndTheWindowCloses() {
     Editor editor;
     std::filesystem::create_directory(editor.folder / "Vantrell.ini");
@@ -463,23 +464,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.main().size(), QSize(700, 300));
   }
 
-  void helpAndUpdaterGoThroughTheShell() {
-    Editor editor;
-    editor.action("Contents1")->trigger();
-    QTest::mouseClick(editor.add().findChild<QToolButton*>("JvCaptionButton1"), Qt::LeftButton);
-    QCOMPARE(editor.desktop.opened.size(), 2u);
-    QCOMPARE(editor.desktop.opened[0], editor.folder / "help" / "Vantrell.chm");
-    QCOMPARE(editor.desktop.opened[1], editor.folder / "Vantrell.chm");
-  }
-
   void updateDatabaseStartsTheUpdaterBeforeTheSaveQuestion() {
     Editor editor;
     editor.clickAdd({"x", "", ""});
     editor.main().show();
     editor.desktop.answer({false});
     editor.action("Updatedatabase1")->trigger();
-    QCOMPARE(editor.desktop.opened.size(), 1u);
-    QCOMPARE(editor.desktop.opened[0], editor.folder / "Update");
+    QCOMPARE(editor.desktop.started.size(), 1u);
+    QCOMPARE(editor.desktop.started[0], editor.folder / "Update");
     QCOMPARE(editor.desktop.questions, QStringList{kSaveQuestion});
     QVERIFY(!editor.main().isVisible());
   }
@@ -579,7 +571,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(increment->text(), QString("05"));
     increment->stepBy(20);
     QCOMPARE(increment->text(), QString("15"));
+    editor.desktop.answer({false});
     QVERIFY(editor.main().close());
+    QCOMPARE(editor.desktop.questions, QStringList{kSaveQuestion});
     QVERIFY(editor.settingsText().find("Increment=15\r\n") != std::string::npos);
   }
 };
