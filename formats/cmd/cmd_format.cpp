@@ -185,14 +185,31 @@ bool holdsNonAscii(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+std::size_t trailingBackslashes(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
+  return n;
+}
+
+// How long the variable reference or escaped percent sign at the start of
+// text is, and whether it is %PP%; 0 when text does not start with either.
+std::size_t percentToken(std::string_view text, bool& isProgramPath) {
+  isProgramPath = text.size() >= 4 && equalsIgnoringAsciiCase(text.substr(0, 4), "%PP%");
+  if (isProgramPath) return 4;
+  return text.starts_with("%%") ? 2 : 0;
+}
+
 // A command as reg must receive it between the quotes of /D: \" and a bare
 // " both stand for a quote the registry receives, and reg needs the
-// backslashes before a quote doubled. Percent signs stay: cmd expands them.
+// backslashes before a quote doubled, also those that %PP% ends with when it
+// expands (pathBackslashes of them). Percent signs stay: cmd expands them.
 // Sets plainQuotes to the numbers (from 1) of the quotes typed without a backslash.
-std::string commandForReg(std::string_view command, std::vector<std::size_t>& plainQuotes) {
+std::string commandForReg(std::string_view command, std::size_t pathBackslashes,
+                          std::vector<std::size_t>& plainQuotes) {
   plainQuotes.clear();
   std::string out;
   std::size_t backslashes = 0;
+  std::size_t expanded = 0;  // backslashes the expansion just before brings
   std::size_t quotes = 0;
   for (std::size_t i = 0; i < command.size(); ++i) {
     const char c = command[i];
@@ -201,17 +218,24 @@ std::string commandForReg(std::string_view command, std::vector<std::size_t>& pl
       ++backslashes;
       continue;
     }
+    bool isProgramPath = false;
     if (marked || c == '"') {
       ++quotes;
       if (!marked) plainQuotes.push_back(quotes);
-      out.append(2 * backslashes + 1, '\\').append(1, '"');
+      out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
       i += marked ? 1 : 0;
+      expanded = 0;
+    } else if (const std::size_t token = backslashes == 0 ? percentToken(command.substr(i), isProgramPath) : 0) {
+      out.append(command.substr(i, token));
+      i += token - 1;
+      expanded = isProgramPath ? pathBackslashes : 0;
     } else {
       out.append(backslashes, '\\').append(1, c);
+      expanded = 0;
     }
     backslashes = 0;
   }
-  out.append(2 * backslashes, '\\');  // the closing quote follows
+  out.append(expanded + 2 * backslashes, '\\');  // the closing quote follows
   return out;
 }
 
@@ -229,21 +253,33 @@ void appendRegAdd(std::string& out, std::string_view head, std::string_view data
 
 // The command of a value line from the data reg receives: reg's escapes
 // undone, every quote written back as \" unless the remark says it was bare.
-std::string commandFromData(std::string_view data, const std::vector<std::size_t>& plainQuotes) {
+std::string commandFromData(std::string_view data, std::size_t pathBackslashes,
+                            const std::vector<std::size_t>& plainQuotes) {
   std::string out;
   std::size_t quotes = 0;
+  std::size_t expanded = 0;
   std::size_t i = 0;
   while (i < data.size()) {
+    bool isProgramPath = false;
+    if (const std::size_t token = percentToken(data.substr(i), isProgramPath)) {
+      out.append(data.substr(i, token));
+      i += token;
+      expanded = isProgramPath ? pathBackslashes : 0;
+      continue;
+    }
     if (data[i] != '\\' && data[i] != '"') {
       out += data[i++];
+      expanded = 0;
       continue;
     }
     std::size_t run = 0;
     while (i < data.size() && data[i] == '\\') ++run, ++i;
+    // What reg makes of the run, less the backslashes the expansion brings.
+    const auto typed = [&](std::size_t kept) { return kept > expanded ? kept - expanded : 0; };
     if (i == data.size()) {
-      out.append((run + 1) / 2, '\\');
+      out.append(typed((expanded + run + 1) / 2), '\\');
     } else if (data[i] == '"') {
-      out.append(run / 2, '\\');
+      out.append(typed((expanded + run) / 2), '\\');
       ++quotes;
       if (std::find(plainQuotes.begin(), plainQuotes.end(), quotes) == plainQuotes.end()) out += '\\';
       out += '"';
@@ -251,6 +287,7 @@ std::string commandFromData(std::string_view data, const std::vector<std::size_t
     } else {
       out.append(run, '\\');
     }
+    expanded = 0;
   }
   return out;
 }
@@ -325,6 +362,7 @@ std::string write(const sdk::Document& document) {
   // quotes its special characters are text; where it expands inside quotes
   // it holds none (see appendRegAdd's callers).
   const bool specialPath = needsCarets(document.programPath);
+  const std::size_t pathBackslashes = trailingBackslashes(document.programPath);
   out.append("SET \"PP=").append(withCarets(document.programPath)).append("\"\r\n");
   const auto literalLine = [&out](std::string_view head, std::string_view text) {
     const std::string data = quoteForReg(text);
@@ -342,7 +380,7 @@ std::string write(const sdk::Document& document) {
       if (!row.parameters.empty()) command.append(" ").append(row.parameters);
       if (defaultProgramLength(command) != row.programFile.size())
         out.append(kProgramLengthRemark).append(std::to_string(row.programFile.size())).append("\r\n");
-      const std::string data = commandForReg(command, plainQuotes);
+      const std::string data = commandForReg(command, pathBackslashes, plainQuotes);
       if (!plainQuotes.empty()) {
         out += kPlainQuotesRemark;
         for (std::size_t number : plainQuotes) out.append(" ").append(std::to_string(number));
@@ -559,7 +597,7 @@ class Reader {
   // Program file and parameters meet where defaultProgramLength says, or
   // where the writer's remark says when that would be wrong.
   void fill(sdk::Row& row, std::string_view data) {
-    command_ = commandFromData(data, plainQuotes_);
+    command_ = commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_);
     const std::string_view command = command_;
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&

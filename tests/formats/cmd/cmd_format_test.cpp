@@ -223,6 +223,16 @@ TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
   EXPECT_THROW(saveWithPlugin(folder / "ex_cmd.dll", file, document, 0), std::runtime_error);
   EXPECT_EQ(test::readFile(file), before);
   EXPECT_THROW(loadWithPlugin(folder / "im_cmd.dll", (folder / "missing.cmd").string()), std::runtime_error);
+
+  // A read-only file is never replaced.
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  try {
+    saveWithPlugin(folder / "ex_cmd.dll", file, document, 10);
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(file + " is read-only"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::readFile(file), before);
 }
 
 TEST(CmdPlugins, OpeningFilesThatAreNoInstallBatchFilesFails) {
