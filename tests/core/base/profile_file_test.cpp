@@ -338,8 +338,9 @@ TEST(ProfileFileFailure, TemporaryFilesOfACrashDoNotOutliveTheNextWrite) {
   for (int crash = 0; crash < 2; ++crash)
     runInChild([] {},
                [&] {
-                 ProfileFile(dir / "Vantrell.ini", [](const std::filesystem::path&) { ::_exit(0); })
-                     .writeString("FormMain", "Title", std::string(1000, 'x'));
+                 ProfileFile(dir / "Vantrell.ini", [](const std::filesystem::path&) {
+                   ::_exit(0);
+                 }).writeString("FormMain", "Title", std::string(1000, 'x'));
                  return 1;
                });
   // and one of an older scheme's named temporary files

@@ -131,6 +131,19 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
+
+  // A smaller increment is advice only where there is one.
+  for (const int increment : {1, 2}) {
+    Document d;
+    d.increment = increment;
+    for (int i = 0; i < 1000; ++i) d.rows.push_back(Row{"e", "x", ""});
+    try {
+      cmdformat::write(d);
+      ADD_FAILURE() << "1,000 entries were written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).find("smaller increment") != std::string::npos, increment > 1) << e.what();
+    }
+  }
 }
 
 TEST(CmdFormat, HandWrittenVariantsAreRead) {

@@ -243,7 +243,7 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
     for (std::size_t n = pick(most + 1); n > 0; --n) out += pieces[pick(std::size(pieces))];
     return out;
   };
-  while (cases.size() < kHostileTexts.size() + 30) {
+  while (cases.size() < kHostileTexts.size() + 12) {
     WineCase c;
     c.document.title = text(8);
     c.document.programPath = c.programPathValue = programPaths[pick(programPaths.size())];

@@ -137,7 +137,8 @@ TEST(VantrellTool, BadPluginsAreReportedAndTheOthersStillWork) {
   EXPECT_NE(formats.err.find("vantrell-tool: warning: Could not load dll ex_bad.dll: "), std::string::npos)
       << formats.err;
 
-  writeFile(dir / "in.cmd", "REG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"ed.exe /S\" /f\r\n");
+  writeFile(dir / "in.cmd",
+            "REG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"ed.exe /S\" /f\r\n");
   const ToolRun convert = runTool(dir, "convert " + (dir / "in.cmd").string() + " " + (dir / "out.cmd").string(), tool);
   EXPECT_EQ(convert.status, 0) << convert.err;
   EXPECT_NE(convert.err.find("im_bad.dll"), std::string::npos) << convert.err;
