@@ -5,10 +5,15 @@
  * row arrays that cross between them.
  *
  * Memory rule: every text and row array that crosses, in either direction, is
- * a reference-counted block of the process's C heap (malloc/free). Whoever
- * drops the last reference releases the block. A plug-in hands back only
- * blocks made with these helpers, never a constant in its own image: the
- * editor releases what it received after the plug-in has been unloaded.
+ * a reference-counted block of the one heap every module of the process
+ * shares: on Windows the process heap (GetProcessHeap), since each C runtime
+ * has a heap of its own; elsewhere the C heap (malloc/free). Whoever drops
+ * the last reference releases the block. A plug-in hands back only blocks
+ * made with these helpers, never a constant in its own image: the editor
+ * releases what it received after the plug-in has been unloaded.
+ *
+ * Texts are UTF-8, the file name passed to Load and Save included. The editor
+ * never calls a plug-in from two threads at once.
  *
  * Layout (little-endian): a text reference is the address of its first byte,
  * or 0 for the empty text. The 32-bit length (terminator not counted) is 4
@@ -26,6 +31,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define VT_CALL __stdcall
@@ -62,6 +70,20 @@ typedef void(VT_CALL* VtSaveFn)(VtText fileName, TKolommen rows, VtText programP
 /* Optional: called after Load or Save; a non-empty answer is the error the call met. */
 typedef void(VT_CALL* VtLastErrorFn)(VtText* message);
 
+/* ---- the shared heap ---- */
+
+#if defined(_WIN32)
+static inline void* vt_mem_alloc(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
+static inline void* vt_mem_alloc_zeroed(size_t size) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size); }
+static inline void* vt_mem_realloc(void* block, size_t size) { return HeapReAlloc(GetProcessHeap(), 0, block, size); }
+static inline void vt_mem_free(void* block) { HeapFree(GetProcessHeap(), 0, block); }
+#else
+static inline void* vt_mem_alloc(size_t size) { return malloc(size); }
+static inline void* vt_mem_alloc_zeroed(size_t size) { return calloc(1, size); }
+static inline void* vt_mem_realloc(void* block, size_t size) { return realloc(block, size); }
+static inline void vt_mem_free(void* block) { free(block); }
+#endif
+
 /* ---- texts ---- */
 
 typedef struct {
@@ -71,17 +93,28 @@ typedef struct {
 
 static inline VtBlockHeader* vt_header_of(void* reference) { return (VtBlockHeader*)((char*)reference - 8); }
 
-/* A new text holding length bytes; 0 (the empty text) for length 0 or when memory runs out. */
-static inline VtText vt_text_new(const char* bytes, int32_t length) {
+/* Makes a text holding length bytes into *text (0, the empty text, for
+   length 0). Returns 0 when memory runs out (*text is then 0), else 1. */
+static inline int vt_text_try_new(const char* bytes, int32_t length, VtText* text) {
   char* block;
-  if (length <= 0) return 0;
-  block = (char*)malloc(8 + (size_t)length + 1);
+  *text = 0;
+  if (length <= 0) return 1;
+  block = (char*)vt_mem_alloc(8 + (size_t)length + 1);
   if (!block) return 0;
   ((VtBlockHeader*)block)->refCount = 1;
   ((VtBlockHeader*)block)->length = length;
   memcpy(block + 8, bytes, (size_t)length);
   block[8 + length] = 0;
-  return block + 8;
+  *text = block + 8;
+  return 1;
+}
+
+/* A new text holding length bytes; 0 (the empty text) for length 0 or when
+   memory runs out. vt_text_try_new tells the two apart. */
+static inline VtText vt_text_new(const char* bytes, int32_t length) {
+  VtText text;
+  vt_text_try_new(bytes, length, &text);
+  return text;
 }
 
 static inline VtText vt_text_from_cstr(const char* text) { return vt_text_new(text, (int32_t)strlen(text)); }
@@ -103,7 +136,7 @@ static inline void vt_text_release(VtText* text) {
   VtText t = *text;
   *text = 0;
   if (!t || vt_header_of(t)->refCount < 0) return;
-  if (--vt_header_of(t)->refCount == 0) free(vt_header_of(t));
+  if (--vt_header_of(t)->refCount == 0) vt_mem_free(vt_header_of(t));
 }
 
 /* Stores a text into a variable, dropping what it held. Takes over the reference. */
@@ -120,7 +153,7 @@ static inline int32_t vt_rows_count(TKolommen rows) { return rows ? vt_header_of
 static inline TKolommen vt_rows_new(int32_t count) {
   char* block;
   if (count <= 0) return 0;
-  block = (char*)calloc(1, 8 + (size_t)count * sizeof(TKolom));
+  block = (char*)vt_mem_alloc_zeroed(8 + (size_t)count * sizeof(TKolom));
   if (!block) return 0;
   ((VtBlockHeader*)block)->refCount = 1;
   ((VtBlockHeader*)block)->length = count;
@@ -140,7 +173,7 @@ static inline void vt_rows_release(TKolommen* rows) {
   if (--vt_header_of(r)->refCount > 0) return;
   for (i = 0; i < vt_header_of(r)->length; ++i)
     for (c = 0; c < 3; ++c) vt_text_release(&r[i][c]);
-  free(vt_header_of(r));
+  vt_mem_free(vt_header_of(r));
 }
 
 /* A new array with copies of every text; 0 when memory runs out. */
@@ -174,7 +207,7 @@ static inline int vt_rows_resize(TKolommen* rows, int32_t count) {
   }
   for (i = count; i < old; ++i)
     for (c = 0; c < 3; ++c) vt_text_release(&(*rows)[i][c]);
-  block = (char*)realloc(vt_header_of(*rows), 8 + (size_t)count * sizeof(TKolom));
+  block = (char*)vt_mem_realloc(vt_header_of(*rows), 8 + (size_t)count * sizeof(TKolom));
   if (!block) return 0;
   if (count > old) memset(block + 8 + (size_t)old * sizeof(TKolom), 0, (size_t)(count - old) * sizeof(TKolom));
   ((VtBlockHeader*)block)->length = count;

@@ -50,7 +50,27 @@ inline VtText makeText(std::string_view text) {
   return made;
 }
 
-// A new row array; the caller owns its reference.
+// A new row array; the caller owns its reference. Rows handed over by value
+// lose their texts as they are copied, so that a long list is not held twice.
+inline TKolommen makeRows(std::vector<Row>&& rows) {
+  if (rows.size() > 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
+  TKolommen made = vt_rows_new(static_cast<std::int32_t>(rows.size()));
+  if (!made && !rows.empty()) throw std::bad_alloc();
+  try {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      made[i][VT_DESCRIPTION] = makeText(rows[i].description);
+      made[i][VT_PROGRAM_FILE] = makeText(rows[i].programFile);
+      made[i][VT_PARAMETERS] = makeText(rows[i].parameters);
+      rows[i] = Row{};
+    }
+  } catch (...) {
+    vt_rows_release(&made);
+    throw;
+  }
+  std::vector<Row>().swap(rows);
+  return made;
+}
+
 inline TKolommen makeRows(const std::vector<Row>& rows) {
   if (rows.size() > 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
   TKolommen made = vt_rows_new(static_cast<std::int32_t>(rows.size()));
@@ -106,8 +126,8 @@ template <typename LoadFn>
 void load(LoadFn loadFn, VtText fileName, TKolommen* rows, VtText* programPath, VtText* title, std::uint8_t* cmdow,
           std::int32_t* increment) noexcept {
   guarded([&] {
-    const Document document = loadFn(toString(fileName));
-    TKolommen madeRows = makeRows(document.rows);
+    Document document = loadFn(toString(fileName));
+    TKolommen madeRows = makeRows(std::move(document.rows));
     VtText madePath = nullptr;
     VtText madeTitle = nullptr;
     try {

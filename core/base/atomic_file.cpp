@@ -64,46 +64,133 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool readWholeFile(const std::filesystem::path& path, std::string& content) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece) {
+  // Opened without blocking, so that a FIFO without a writer is refused below
+  // instead of waiting for one.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throwErrno("open " + path.string());
+    throwErrno(path.string());
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  content.clear();
+  if (::fstat(fd.get(), &st) != 0) throwErrno(path.string());
+  // A device or FIFO may never end (/dev/zero) or wait forever.
+  if (!S_ISREG(st.st_mode))
+    throw std::system_error(EINVAL, std::generic_category(), path.string() + " is not a regular file");
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwErrno("read " + path.string());
+      throwErrno(path.string());
     }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    piece(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
   return true;
 }
 
+bool readWholeFile(const std::filesystem::path& path, std::string& content) {
+  content.clear();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) content.reserve(static_cast<std::size_t>(size));
+  return readFileInPieces(path, [&content](std::string_view piece) { content.append(piece); });
+}
+
+namespace {
+
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
+// A new file in the folder that has no name until it is linked, so a crash
+// while it is written leaves nothing behind. Falls back to a named temporary
+// file where the file system has no unnamed ones. Sets temporary to the name
+// the file will get (an empty name for an unnamed file not yet linked).
+int createTemporary(const std::filesystem::path& target, std::string& temporary) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    temporary.clear();
+    return fd;
+  }
+  temporary = (folder / (temporaryPrefix(target) + "XXXXXX")).string();
+  return ::mkstemp(temporary.data());
+}
+
+// Gives an unnamed temporary file its name beside the target.
+void linkTemporary(int fd, const std::filesystem::path& target, std::string& temporary) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        (folder / (temporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    if (errno != EEXIST) break;
+  }
+  throwErrno("create a temporary file beside " + target.string());
+}
+
+// Temporary files of earlier writes of the same target that a crash left.
+void removeLeftovers(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string prefix = temporaryPrefix(target);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() && name.starts_with(prefix) && entry.is_regular_file(ec))
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+// Rewrites the target where it stands: for a writable file in a folder where
+// no new file can be made. Not atomic, but flushed before it returns.
+void rewriteInPlace(const std::filesystem::path& target, std::string_view content) {
+  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) throwErrno("write " + target.string());
+  writeAll(fd.get(), content, "write " + target.string());
+  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwErrno("write " + target.string());
+  if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());
+}
+
+}  // namespace
+
 void replaceFileAtomically(const std::filesystem::path& requested, std::string_view content,
                            const std::function<void(const std::filesystem::path&)>& beforeReplace) {
   const auto target = resolveLinks(requested);
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkstemp(temporary.data()));
-  if (fd.get() < 0) throwErrno("create a temporary file beside " + target.string());
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode))
+    throw std::system_error(EINVAL, std::generic_category(), target.string() + " is not a regular file");
+  // A read-only file is never replaced, as Windows would not either.
+  if (exists && (isReadOnly(st) || ::access(target.c_str(), W_OK) != 0))
+    throw std::system_error(EACCES, std::generic_category(), target.string() + " is read-only");
+
+  std::string temporary;
+  FileDescriptor fd(createTemporary(target, temporary));
+  if (fd.get() < 0) {
+    if (exists && (errno == EACCES || errno == EPERM)) {
+      rewriteInPlace(target, content);
+      return;
+    }
+    throwErrno("create a temporary file beside " + target.string());
+  }
 
   try {
     ::fchmod(fd.get(), modeForReplacement(target));
-    writeAll(fd.get(), content, "write " + temporary);
-    if (::fsync(fd.get()) != 0) throwErrno("flush " + temporary);
+    writeAll(fd.get(), content, "write " + target.string());
+    if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());
+    if (temporary.empty()) linkTemporary(fd.get(), target, temporary);
     if (::close(fd.release()) != 0) throwErrno("close " + temporary);
     if (beforeReplace) beforeReplace(temporary);
     if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno("replace " + target.string());
   } catch (...) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     throw;
   }
+  removeLeftovers(target);
   syncFolder(target.parent_path());
 }
 

@@ -11,8 +11,12 @@
 namespace vantrell {
 
 // Reads a whole file. Returns false when it does not exist; throws
-// std::system_error when it exists but cannot be read.
+// std::system_error when it exists but cannot be read, or is no regular file
+// (a FIFO, a device, a folder).
 bool readWholeFile(const std::filesystem::path& path, std::string& content);
+
+// The same, handing the content over in pieces as it is read.
+bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece);
 
 // Throws std::system_error when the file cannot be replaced. beforeReplace, if
 // given, runs with the finished temporary file just before the rename.

@@ -1,8 +1,15 @@
 #include "core/base/profile_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "core/base/ascii_case.h"
 #include "core/base/atomic_file.h"
@@ -292,8 +299,45 @@ bool ProfileFile::readBool(std::string_view section, std::string_view key, bool 
   return read().readBool(section, key, fallback);
 }
 
+namespace {
+
+// An advisory lock on the folder of a profile file, held around one
+// read-change-replace so that a key another process writes at the same
+// moment is not lost. The file itself cannot carry the lock: it is replaced.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
   const ProfileWriteError failure("Unable to write to " + path_.string());
+  const FolderLock lock(path_);
+  if (!lock.held()) throw failure;
   std::string current;
   try {
     readWholeFile(path_, current);

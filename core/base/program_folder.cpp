@@ -1,5 +1,6 @@
 #include "core/base/program_folder.h"
 
+#include <stdexcept>
 #include <system_error>
 
 namespace vantrell {
@@ -7,7 +8,9 @@ namespace vantrell {
 std::filesystem::path programFolder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
+  // Never the current folder instead: plug-ins must load from the program's own folder only.
+  if (ec || !exe.is_absolute())
+    throw std::runtime_error("Cannot find the folder of the running program (/proc/self/exe: " + ec.message() + ").");
   return exe.parent_path();
 }
 

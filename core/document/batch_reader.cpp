@@ -1,12 +1,10 @@
 #include "core/document/batch_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
 #include "core/base/ascii_case.h"
+#include "core/base/atomic_file.h"
 #include "core/base/line_breaks.h"
 #include "core/document/split_string.h"
 
@@ -121,24 +119,10 @@ void BatchReader::finishFile() {
 }
 
 void BatchReader::readFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   pending_.clear();
   skipLineFeed_ = false;
-  std::string buffer(1 << 16, '\0');
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), path.string());
-    }
-    if (got == 0) break;
-    feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-  }
+  if (!readFileInPieces(path, [this](std::string_view piece) { feed(piece); }))
+    throw std::system_error(ENOENT, std::generic_category(), path.string());
   finishFile();
 }
 

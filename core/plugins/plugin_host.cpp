@@ -71,11 +71,23 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
   finder.ProcessMessages = processMessages;
   finder.OnFileFound = [&](TFindFile&, const std::string& name, const std::string&, const std::string&, TFileType,
                            TDateTime, TDateTime, TDateTime, std::uint32_t) {
+    std::string answer;
+    bool isDefault = false;
+    try {
+      const PluginLibrary library(programFolder / name);
+      answer = answerOf(library);
+      isDefault = answerOf(library) == VT_DEFAULT_FILTER;
+    } catch (const PluginLoadError& error) {
+      search.warnings.push_back(std::string(error.what()) + " " + name + ": " + error.reason());
+      return;
+    } catch (const std::exception& error) {
+      search.warnings.push_back(error.what());
+      return;
+    }
     search.files.push_back(name);
-    const PluginLibrary library(programFolder / name);
     if (!search.filter.empty()) search.filter += '|';
-    search.filter += answerOf(library);
-    if (answerOf(library) == VT_DEFAULT_FILTER) search.defaultFilterIndex = static_cast<int>(search.files.size());
+    search.filter += answer;
+    if (isDefault) search.defaultFilterIndex = static_cast<int>(search.files.size());
   };
   finder.Execute();
   return search;

@@ -26,7 +26,13 @@ struct PluginSearch {
   // The filter position (1-based) of the last plug-in that answers the
   // default filter VT_DEFAULT_FILTER; none when no plug-in does.
   std::optional<int> defaultFilterIndex;
+  // One line per plug-in left out of the search (it could not be loaded,
+  // lacks an export or answers a malformed filter), naming the file and why.
+  std::vector<std::string> warnings;
 };
+
+// A plug-in that fails is left out and reported in warnings, so one stray or
+// broken file beside the program takes no other plug-in down.
 
 PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKind kind,
                            const std::function<void()>& processMessages = {});

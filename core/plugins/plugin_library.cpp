@@ -8,7 +8,10 @@ namespace vantrell {
 
 PluginLibrary::PluginLibrary(const std::filesystem::path& path)
     : path_(path), handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (!handle_) throw std::runtime_error("Could not load dll");
+  if (!handle_) {
+    const char* reason = ::dlerror();
+    throw PluginLoadError(reason ? reason : "unknown reason");
+  }
 }
 
 PluginLibrary::~PluginLibrary() { ::dlclose(handle_); }

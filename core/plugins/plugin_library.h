@@ -2,9 +2,20 @@
 // One format plug-in loaded for one call sequence, unloaded when this goes.
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace vantrell {
+
+// "Could not load dll"; reason() says what the loader answered.
+class PluginLoadError : public std::runtime_error {
+ public:
+  explicit PluginLoadError(std::string reason) : std::runtime_error("Could not load dll"), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 class PluginLibrary {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -29,9 +30,42 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// The characters a batch file cannot hold inside one line: cmd ends a line at
+// CR, LF and NUL, and at Ctrl-Z on Windows.
 void requireOneLine(std::string_view text, const std::string& what) {
-  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-    throw std::runtime_error(what + " holds a line break, which a batch file cannot hold.");
+  static constexpr struct {
+    char c;
+    const char* name;
+  } kBreaks[] = {{'\r', "a carriage return (CR)"},
+                 {'\n', "a line feed (LF)"},
+                 {'\0', "a NUL character"},
+                 {'\x1A', "a Ctrl-Z character (0x1A)"}};
+  for (const auto& brk : kBreaks)
+    if (text.find(brk.c) != std::string_view::npos)
+      throw std::runtime_error(what + " holds " + brk.name + ", which a batch file cannot hold.");
+}
+
+// Characters cmd acts on when they stand outside double quotes.
+bool isCmdSpecial(char c) {
+  return c == '^' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')' || c == '!';
+}
+
+// Text that cmd passes on unchanged while it stays outside quotes: every
+// special character, and every quote, gets a caret (a quote with a caret does
+// not make cmd enter quotes). Kept outside quotes, cmd never reads a part of
+// the line differently from the rest, whatever quotes the text holds.
+std::string withCarets(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    if (c == '"' || isCmdSpecial(c)) out += '^';
+    out += c;
+  }
+  return out;
+}
+
+bool needsCarets(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == '"' || isCmdSpecial(c); });
 }
 
 }  // namespace
@@ -63,7 +97,10 @@ std::string driveDetection(std::string_view programPath) {
   if (close == std::string_view::npos || close == 1) return {};
   const std::string_view variable = programPath.substr(1, close - 1);
   const std::string_view rest = programPath.substr(close + 1);
-  if (rest.find_first_not_of("\\") == std::string_view::npos ||
+  const bool plainName = std::all_of(variable.begin(), variable.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plainName || rest.find_first_not_of("\\") == std::string_view::npos ||
       std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
           std::end(kSystemVariables))
     return {};
@@ -140,14 +177,162 @@ std::string unquoteFromReg(std::string_view quoted) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kPlainQuotesRemark = "REM Plain quotes";
+
+bool holdsNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::size_t trailingBackslashes(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
+  return n;
+}
+
+// How long the variable reference or escaped percent sign at the start of
+// text is, and whether it is %PP%; 0 when text does not start with either.
+std::size_t percentToken(std::string_view text, bool& isProgramPath) {
+  isProgramPath = text.size() >= 4 && equalsIgnoringAsciiCase(text.substr(0, 4), "%PP%");
+  if (isProgramPath) return 4;
+  return text.starts_with("%%") ? 2 : 0;
+}
+
+// A command as reg must receive it between the quotes of /D: \" and a bare
+// " both stand for a quote the registry receives, and reg needs the
+// backslashes before a quote doubled, also those that %PP% ends with when it
+// expands (pathBackslashes of them). Percent signs stay: cmd expands them.
+// Sets plainQuotes to the numbers (from 1) of the quotes typed without a backslash.
+std::string commandForReg(std::string_view command, std::size_t pathBackslashes,
+                          std::vector<std::size_t>& plainQuotes) {
+  plainQuotes.clear();
+  std::string out;
+  std::size_t backslashes = 0;
+  std::size_t expanded = 0;  // backslashes the expansion just before brings
+  std::size_t quotes = 0;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    const bool marked = c == '\\' && i + 1 < command.size() && command[i + 1] == '"';
+    if (c == '\\' && !marked) {
+      ++backslashes;
+      continue;
+    }
+    bool isProgramPath = false;
+    if (marked || c == '"') {
+      ++quotes;
+      if (!marked) plainQuotes.push_back(quotes);
+      out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
+      i += marked ? 1 : 0;
+      expanded = 0;
+    } else if (const std::size_t token = backslashes == 0 ? percentToken(command.substr(i), isProgramPath) : 0) {
+      out.append(command.substr(i, token));
+      i += token - 1;
+      expanded = isProgramPath ? pathBackslashes : 0;
+    } else {
+      out.append(backslashes, '\\').append(1, c);
+      expanded = 0;
+    }
+    backslashes = 0;
+  }
+  out.append(expanded + 2 * backslashes, '\\');  // the closing quote follows
+  return out;
+}
+
+// A REG ADD line whose /D data is text already escaped for reg. Data that cmd
+// would read as it stands goes between plain quotes, as the editor has always
+// written it; any other is written outside quotes for cmd with carets.
+void appendRegAdd(std::string& out, std::string_view head, std::string_view data, bool plain) {
+  out += head;
+  if (plain)
+    out.append("\"").append(data).append("\"");
+  else
+    out.append("^\"").append(withCarets(data)).append("^\"");
+  out += " /f\r\n";
+}
+
+// The command of a value line from the data reg receives: reg's escapes
+// undone, every quote written back as \" unless the remark says it was bare.
+std::string commandFromData(std::string_view data, std::size_t pathBackslashes,
+                            const std::vector<std::size_t>& plainQuotes) {
+  std::string out;
+  std::size_t quotes = 0;
+  std::size_t expanded = 0;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    bool isProgramPath = false;
+    if (const std::size_t token = percentToken(data.substr(i), isProgramPath)) {
+      out.append(data.substr(i, token));
+      i += token;
+      expanded = isProgramPath ? pathBackslashes : 0;
+      continue;
+    }
+    if (data[i] != '\\' && data[i] != '"') {
+      out += data[i++];
+      expanded = 0;
+      continue;
+    }
+    std::size_t run = 0;
+    while (i < data.size() && data[i] == '\\') ++run, ++i;
+    // What reg makes of the run, less the backslashes the expansion brings.
+    const auto typed = [&](std::size_t kept) { return kept > expanded ? kept - expanded : 0; };
+    if (i == data.size()) {
+      out.append(typed((expanded + run + 1) / 2), '\\');
+    } else if (data[i] == '"') {
+      out.append(typed((expanded + run) / 2), '\\');
+      ++quotes;
+      if (std::find(plainQuotes.begin(), plainQuotes.end(), quotes) == plainQuotes.end()) out += '\\';
+      out += '"';
+      ++i;
+    } else {
+      out.append(run, '\\');
+    }
+    expanded = 0;
+  }
+  return out;
+}
+
+// The Program Path as stored by SET "PP=...": each caret stands before the
+// character it keeps.
+std::string withoutPathCarets(std::string_view stored) {
+  std::string out;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '^' && i + 1 < stored.size()) ++i;
+    out += stored[i];
+  }
+  return out;
+}
+
+// The line as cmd hands it on: carets outside quotes removed, each keeping the
+// character after it (a quote after a caret does not toggle the state).
+void withoutCarets(std::string_view line, std::string& out) {
+  out.clear();
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (line[i] == '^' && !quoted && i + 1 < line.size()) {
+      ++i;
+    }
+    out += line[i];
+  }
+}
+
+}  // namespace
+
 std::string write(const sdk::Document& document) {
   requireOneLine(document.title, "The title");
   requireOneLine(document.programPath, "The program path");
+  if (document.programPath.find('"') != std::string::npos)
+    throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
+  bool nonAscii = holdsNonAscii(document.title) || holdsNonAscii(document.programPath);
   std::size_t size = 512 + document.title.size() + document.programPath.size();
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::Row& row = document.rows[i];
-    for (const std::string* text : {&row.description, &row.programFile, &row.parameters})
+    for (const std::string* text : {&row.description, &row.programFile, &row.parameters}) {
       requireOneLine(*text, "Command " + std::to_string(i + 1));
+      nonAscii = nonAscii || holdsNonAscii(*text);
+    }
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
@@ -155,8 +340,8 @@ std::string write(const sdk::Document& document) {
   if (static_cast<long long>(entries.size()) * document.increment > kLastEntryName)
     throw std::runtime_error("This list needs " + std::to_string(entries.size()) + " entries counted by " +
                              std::to_string(document.increment) +
-                             ", more than the 999 that three-digit entry names "
-                             "allow. Choose a smaller increment.");
+                             ", more than the 999 that three-digit entry names allow." +
+                             (document.increment > 1 ? " Choose a smaller increment." : ""));
   for (std::size_t e = 0; e < entries.size(); ++e)
     if (entries[e].commands.size() > kValueNames.size())
       throw std::runtime_error("Entry " + std::to_string(e + 1) + " has " + std::to_string(entries[e].commands.size()) +
@@ -166,28 +351,43 @@ std::string write(const sdk::Document& document) {
   out.reserve(size);
   if (document.cmdow) out += "cmdow @ /HID\r\n";
   out += "@ECHO OFF\r\n";
+  // cmd reads the lines in the console's code page; the texts are UTF-8.
+  if (nonAscii) out += "CHCP 65001 >NUL\r\n";
+  // "!" is only text, whatever the computer's default.
+  out += "SETLOCAL DISABLEDELAYEDEXPANSION\r\n";
   out.append("SET KEY=").append(kRunOnceExKey).append("\r\n");
   out.append(kIncrementSetting).append(std::to_string(document.increment)).append("\r\n");
   out += driveDetection(document.programPath);
-  out.append("SET PP=").append(document.programPath).append("\r\n");
-  out.append("REG ADD %KEY% /V TITLE /D \"").append(quoteForReg(document.title)).append("\" /f\r\n");
+  // The path is stored with carets, so that wherever %PP% expands outside
+  // quotes its special characters are text; where it expands inside quotes
+  // it holds none (see appendRegAdd's callers).
+  const bool specialPath = needsCarets(document.programPath);
+  const std::size_t pathBackslashes = trailingBackslashes(document.programPath);
+  out.append("SET \"PP=").append(withCarets(document.programPath)).append("\"\r\n");
+  const auto literalLine = [&out](std::string_view head, std::string_view text) {
+    const std::string data = quoteForReg(text);
+    appendRegAdd(out, head, data, !needsCarets(data));
+  };
+  literalLine("REG ADD %KEY% /V TITLE /D ", document.title);
   std::string command;
+  std::vector<std::size_t> plainQuotes;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const std::string name = entryName(static_cast<int>(e + 1) * document.increment);
-    if (entries[e].description)
-      out.append("REG ADD %KEY%\\")
-          .append(name)
-          .append(" /VE /D \"")
-          .append(quoteForReg(*entries[e].description))
-          .append("\" /f\r\n");
+    if (entries[e].description) literalLine("REG ADD %KEY%\\" + name + " /VE /D ", *entries[e].description);
     for (std::size_t v = 0; v < entries[e].commands.size(); ++v) {
       const sdk::Row& row = *entries[e].commands[v];
       command.assign(row.programFile);
       if (!row.parameters.empty()) command.append(" ").append(row.parameters);
       if (defaultProgramLength(command) != row.programFile.size())
         out.append(kProgramLengthRemark).append(std::to_string(row.programFile.size())).append("\r\n");
-      out.append("REG ADD %KEY%\\").append(name).append(" /V ").append(1, kValueNames[v]).append(" /D \"");
-      out.append(command).append("\" /f\r\n");
+      const std::string data = commandForReg(command, pathBackslashes, plainQuotes);
+      if (!plainQuotes.empty()) {
+        out += kPlainQuotesRemark;
+        for (std::size_t number : plainQuotes) out.append(" ").append(std::to_string(number));
+        out += "\r\n";
+      }
+      appendRegAdd(out, "REG ADD %KEY%\\" + name + " /V " + kValueNames[v] + " /D ", data,
+                   !specialPath && !needsCarets(data));
     }
   }
   return out;
@@ -302,6 +502,8 @@ std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std:
   return reg;
 }
 
+}  // namespace
+
 class Reader {
  public:
   void line(std::string_view text) {
@@ -309,24 +511,36 @@ class Reader {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '@') text.remove_prefix(1);
     if (equalsIgnoringAsciiCase(trim(text), "cmdow @ /hid")) {
+      recognised_ = true;
       document_.cmdow = true;
     } else if (startsWithIgnoringAsciiCase(text, "SET PP=")) {
+      recognised_ = true;
       document_.programPath = std::string(text.substr(7));
     } else if (startsWithIgnoringAsciiCase(text, "SET \"PP=") && text.back() == '"') {
-      document_.programPath = std::string(text.substr(8, text.size() - 9));
+      recognised_ = true;
+      document_.programPath = withoutPathCarets(text.substr(8, text.size() - 9));
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
-      number(text.substr(kIncrementSetting.size()), document_.increment);
+      recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {
       int length = 0;
       if (number(text.substr(kProgramLengthRemark.size()), length)) programLength_ = length;
       return;
-    } else if (auto reg = parseRegAdd(text, rest_, args_)) {
-      regAdd(*reg);
+    } else if (startsWithIgnoringAsciiCase(text, kPlainQuotesRemark)) {
+      plainQuotes(text.substr(kPlainQuotesRemark.size()));
+      return;
+    } else {
+      if (text.find('^') != std::string_view::npos) {
+        withoutCarets(text, unescaped_);
+        text = unescaped_;
+      }
+      if (auto reg = parseRegAdd(text, rest_, args_)) regAdd(*reg);
     }
     programLength_.reset();
+    plainQuotes_.clear();
   }
 
-  sdk::Document finish() {
+  std::optional<sdk::Document> finish() {
+    if (!recognised_) return std::nullopt;
     if (document_.increment == 0 && firstEntry_) number(*firstEntry_, document_.increment);
     return std::move(document_);
   }
@@ -341,6 +555,7 @@ class Reader {
   void regAdd(const RegAdd& reg) {
     const auto tail = runOnceExTail(reg.key);
     if (!tail || !reg.data) return;
+    recognised_ = true;
     if (tail->empty()) {
       if (reg.valueName && equalsIgnoringAsciiCase(*reg.valueName, "title"))
         document_.title = unquoteFromReg(*reg.data);
@@ -362,6 +577,18 @@ class Reader {
     }
   }
 
+  void plainQuotes(std::string_view numbers) {
+    plainQuotes_.clear();
+    for (std::size_t i = 0; i < numbers.size();) {
+      while (i < numbers.size() && isBlank(numbers[i])) ++i;
+      std::size_t value = 0;
+      const auto [end, error] = std::from_chars(numbers.data() + i, numbers.data() + numbers.size(), value);
+      if (error != std::errc()) break;
+      plainQuotes_.push_back(value);
+      i = static_cast<std::size_t>(end - numbers.data());
+    }
+  }
+
   void startRow(std::string_view entry) {
     currentEntry_.assign(entry);
     rowFilled_ = false;
@@ -369,7 +596,9 @@ class Reader {
 
   // Program file and parameters meet where defaultProgramLength says, or
   // where the writer's remark says when that would be wrong.
-  void fill(sdk::Row& row, std::string_view command) {
+  void fill(sdk::Row& row, std::string_view data) {
+    command_ = commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_);
+    const std::string_view command = command_;
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
         (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))
@@ -379,27 +608,59 @@ class Reader {
   }
 
   sdk::Document document_;
+  bool recognised_ = false;
   std::string currentEntry_;
   bool rowFilled_ = false;
   std::optional<std::string> firstEntry_;
   std::optional<int> programLength_;
+  std::vector<std::size_t> plainQuotes_;
+  std::string command_;
+  std::string unescaped_;
   std::string rest_;
   std::vector<std::string_view> args_;
 };
 
-}  // namespace
+FileReader::FileReader() : reader_(std::make_unique<Reader>()) {}
+FileReader::~FileReader() = default;
+
+void FileReader::feed(std::string_view piece) {
+  if (skipLineFeed_ && !piece.empty() && piece.front() == '\n') piece.remove_prefix(1);
+  skipLineFeed_ = false;
+  while (!piece.empty()) {
+    const char* brk = findLineBreak(piece.data(), piece.size());
+    const auto length = static_cast<std::size_t>(brk - piece.data());
+    if (length == piece.size()) {
+      pending_.append(piece);
+      return;
+    }
+    if (pending_.empty()) {
+      reader_->line(piece.substr(0, length));
+    } else {
+      pending_.append(piece.substr(0, length));
+      reader_->line(pending_);
+      pending_.clear();
+    }
+    std::size_t next = length + 1;
+    if (*brk == '\r') {
+      if (next == piece.size())
+        skipLineFeed_ = true;
+      else if (piece[next] == '\n')
+        ++next;
+    }
+    piece.remove_prefix(next);
+  }
+}
+
+std::optional<sdk::Document> FileReader::finish() {
+  if (!pending_.empty()) reader_->line(pending_);
+  pending_.clear();
+  return reader_->finish();
+}
 
 sdk::Document read(std::string_view text) {
-  Reader reader;
-  while (!text.empty()) {
-    const char* brk = findLineBreak(text.data(), text.size());
-    const auto length = static_cast<std::size_t>(brk - text.data());
-    reader.line(text.substr(0, length));
-    std::size_t next = length;
-    if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
-    text.remove_prefix(next);
-  }
-  return reader.finish();
+  FileReader reader;
+  reader.feed(text);
+  return reader.finish().value_or(sdk::Document{});
 }
 
 }  // namespace vantrell::cmdformat

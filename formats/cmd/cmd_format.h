@@ -3,6 +3,8 @@
 // command registered under RunOnceEx so Windows runs them in list order at the
 // next logon.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,29 @@ inline constexpr std::string_view kValueNames = "123456789ABCDEFGHIJKLMNOPQRSTUV
 // breaks in a text).
 std::string write(const sdk::Document& document);
 
-// Reads a batch file; lines it does not understand are skipped.
+class Reader;
+
+// Reads a batch file given in pieces of any size; lines it does not
+// understand are skipped.
+class FileReader {
+ public:
+  FileReader();
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  void feed(std::string_view piece);
+  // The document; nothing when no line was one of this format's.
+  std::optional<sdk::Document> finish();
+
+ private:
+  std::unique_ptr<Reader> reader_;
+  std::string pending_;
+  bool skipLineFeed_ = false;
+};
+
+// Reads a whole batch file; one without any line of this format reads as
+// an empty document.
 sdk::Document read(std::string_view text);
 
 // Where a command's program file ends when nothing says otherwise: after a

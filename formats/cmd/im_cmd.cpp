@@ -7,9 +7,14 @@
 namespace {
 
 vantrell::sdk::Document load(const std::string& fileName) {
-  std::string text;
-  if (!vantrell::readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
-  return vantrell::cmdformat::read(text);
+  // Read piece by piece: only the rows are held, never the whole file.
+  vantrell::cmdformat::FileReader reader;
+  if (!vantrell::readFileInPieces(fileName, [&reader](std::string_view piece) { reader.feed(piece); }))
+    throw std::runtime_error(fileName + ": No such file or directory");
+  auto document = reader.finish();
+  // Any other batch file would open as an empty list, ready to be saved over it.
+  if (!document) throw std::runtime_error(fileName + " holds no install commands of this kind");
+  return std::move(*document);
 }
 
 }  // namespace

@@ -7,8 +7,15 @@ QStringList nameFilters(const QString& filter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = QString(parts[i + 1]).replace(';', ' ');
-    const QString& description = parts[i];
-    filters << (description.endsWith("(" + patterns + ")") ? description : description + " (" + patterns + ")");
+    QString description = parts[i];
+    if (description.endsWith("(" + patterns + ")")) description.chop(patterns.size() + 2);
+    description = description.trimmed();
+    QString name = description + " (" + patterns + ")";
+    // The dialog answers the chosen filter by its text, so every text is made
+    // unique: the position, not the text, decides which plug-in is called.
+    for (int copy = 2; filters.contains(name); ++copy)
+      name = QString("%1 [%2] (%3)").arg(description).arg(copy).arg(patterns);
+    filters << name;
   }
   return filters;
 }

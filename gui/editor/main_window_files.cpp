@@ -18,6 +18,18 @@ namespace {
 // no second command can start in the middle of this one.
 void pumpEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
+// The plug-ins of one kind; those left out are named in one error box, so the
+// user learns why a format is missing while every other plug-in still works.
+PluginSearch searchPluginsShowingWarnings(const EditorEnvironment& env, QWidget* owner, PluginKind kind) {
+  PluginSearch search = searchPlugins(env.programFolder, kind, pumpEvents);
+  if (!search.warnings.empty()) {
+    std::string message;
+    for (const auto& warning : search.warnings) message.append(message.empty() ? "" : "\n").append(warning);
+    env.desktop.showError(owner, toQt(message));
+  }
+  return search;
+}
+
 }  // namespace
 
 SaveResult TfrmMain::save() {
@@ -27,7 +39,7 @@ SaveResult TfrmMain::save() {
 }
 
 SaveResult TfrmMain::saveOrThrow() {
-  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, pumpEvents);
+  const PluginSearch search = searchPluginsShowingWarnings(env_, this, PluginKind::Export);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice =
       env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, documentFileName_});
@@ -43,7 +55,7 @@ SaveResult TfrmMain::saveOrThrow() {
 
 void TfrmMain::open1Click() {
   if (!settleUnsavedChanges()) return;
-  const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, pumpEvents);
+  const PluginSearch search = searchPluginsShowingWarnings(env_, this, PluginKind::Import);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice = env_.desktop.chooseFileToOpen(
       this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});

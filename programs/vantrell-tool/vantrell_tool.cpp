@@ -22,6 +22,13 @@
 
 namespace {
 
+// The search, with every plug-in it left out reported on standard error.
+vantrell::PluginSearch searchPluginsWithWarnings(const std::filesystem::path& folder, vantrell::PluginKind kind) {
+  vantrell::PluginSearch search = vantrell::searchPlugins(folder, kind);
+  for (const auto& warning : search.warnings) std::cerr << "vantrell-tool: warning: " << warning << '\n';
+  return search;
+}
+
 using Arguments = std::span<char*>;
 
 struct UsageError : std::runtime_error {
@@ -63,7 +70,7 @@ std::filesystem::path pluginPath(const std::string& named, vantrell::PluginKind 
       throw std::runtime_error("no plug-in " + named + " in " + folder.string());
     return folder / named;
   }
-  const auto search = vantrell::searchPlugins(folder, kind);
+  const auto search = searchPluginsWithWarnings(folder, kind);
   if (!search.defaultFilterIndex)
     throw std::runtime_error(std::string("no ") + (kind == vantrell::PluginKind::Import ? "import" : "export") +
                              " plug-in answers \"" VT_DEFAULT_FILTER "\"; name one");
@@ -92,7 +99,7 @@ int formatsCommand(Arguments args) {
   if (!args.empty()) throw UsageError("formats takes no arguments");
   const std::filesystem::path folder = vantrell::programFolder();
   for (const auto kind : {vantrell::PluginKind::Import, vantrell::PluginKind::Export}) {
-    const auto search = vantrell::searchPlugins(folder, kind);
+    const auto search = searchPluginsWithWarnings(folder, kind);
     std::string_view filters = search.filter;
     for (const auto& file : search.files) {
       // Each plug-in owns one "description|pattern" pair of the filter.

@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,14 @@ int main(int argc, char* argv[]) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   vantrell::SystemDesktop desktop;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  vantrell::EditorWindows windows(vantrell::EditorEnvironment{vantrell::programFolder(),
+  std::filesystem::path programFolder;
+  try {
+    programFolder = vantrell::programFolder();
+  } catch (const std::exception& error) {
+    desktop.showError(nullptr, QString::fromStdString(error.what()));
+    return 1;
+  }
+  vantrell::EditorWindows windows(vantrell::EditorEnvironment{programFolder,
                                                               desktop,
                                                               {screen.width(), screen.height()},
                                                               std::move(arguments),

@@ -1,11 +1,58 @@
 // Any bytes as a batch file for im_cmd.dll's parser: reading never fails, and
-// whatever it reads, if the writer accepts it, reads back the same.
+// whatever it reads, if the writer accepts it, reads back the same. Every line
+// written is one command as cmd splits it: nothing in it can start another.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
 #include "formats/cmd/cmd_format.h"
+
+namespace {
+
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// True when cmd would run the line as one command: no &, |, <, >, ( or )
+// outside quotes without a caret, and no caret at its end joining the next line.
+bool oneCommand(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == '^') {
+      if (i + 1 == line.size()) return false;
+      ++i;
+    } else if (!quoted && (c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void checkLines(std::string_view written) {
+  constexpr std::string_view kDriveSearch = "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO ";
+  while (!written.empty()) {
+    const std::size_t end = written.find("\r\n");
+    if (end == std::string_view::npos) std::abort();  // every line ends with CRLF
+    std::string_view line = written.substr(0, end);
+    written.remove_prefix(end + 2);
+    if (line.find_first_of(std::string_view("\r\n\0\x1A", 4)) != std::string_view::npos) std::abort();
+    if (line == "cmdow @ /HID" || line == "@ECHO OFF" || line == "CHCP 65001 >NUL" ||
+        line == "SETLOCAL DISABLEDELAYEDEXPANSION")
+      continue;
+    if (startsWith(line, "REM ")) {
+      if (line.find_first_not_of("REM Programfilelngthaiquos0123456789") != std::string_view::npos) std::abort();
+      continue;
+    }
+    if (startsWith(line, kDriveSearch)) line.remove_prefix(kDriveSearch.size());
+    if (!startsWith(line, "REG ADD %KEY%") && !startsWith(line, "SET ") && !startsWith(line, "IF EXIST \""))
+      std::abort();
+    if (!oneCommand(line)) std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -16,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error&) {
     return 0;  // beyond what the format holds (line breaks, too many entries)
   }
+  checkLines(written);
   if (!(vantrell::cmdformat::read(written) == read)) std::abort();
   return 0;
 }

@@ -297,6 +297,92 @@ TEST(ProfileFileFailure, ReadOnlyFolderRaisesErrorAndLosesNothing) {
   EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
 }
 
+TEST(ProfileFileFailure, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  std::filesystem::permissions(dir / "Vantrell.ini", std::filesystem::perms(0666));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  const int result = runUnprivileged([&] {
+    try {
+      ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "A longer new title");
+      ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "New");
+    } catch (const ProfileWriteError&) {
+      return 1;
+    }
+    return 0;
+  });
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  EXPECT_EQ(result, 0) << "1: the write failed";
+  EXPECT_EQ(readFile(dir / "Vantrell.ini"), "; kept\r\n[FormMain]\r\nTitle=New\r\n");
+  expectNoLeftovers(dir);
+}
+
+TEST(ProfileFileFailure, ReadOnlyFileIsNeverReplaced) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  std::filesystem::permissions(dir / "Vantrell.ini", std::filesystem::perms(0444));
+  try {
+    ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "New");
+    FAIL() << "write reported success";
+  } catch (const ProfileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "Vantrell.ini").string());
+  }
+  EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
+  EXPECT_EQ(std::filesystem::status(dir / "Vantrell.ini").permissions(), std::filesystem::perms(0444));
+}
+
+TEST(ProfileFileFailure, TemporaryFilesOfACrashDoNotOutliveTheNextWrite) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  // A crash just before the finished temporary file replaces the real one.
+  for (int crash = 0; crash < 2; ++crash)
+    runInChild([] {},
+               [&] {
+                 ProfileFile(dir / "Vantrell.ini", [](const std::filesystem::path&) {
+                   ::_exit(0);
+                 }).writeString("FormMain", "Title", std::string(1000, 'x'));
+                 return 1;
+               });
+  // and one of an older scheme's named temporary files
+  writeFile(dir / ".Vantrell.ini.a1B2c3", kOldContent);
+  writeFile(dir / "other.txt", "not ours");
+  EXPECT_GE(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+  EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
+
+  ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "New");
+  std::filesystem::remove(dir / "other.txt");
+  expectNoLeftovers(dir);
+}
+
+TEST(ProfileFileOnDisk, TwoWritersAtOnceLoseNoKey) {
+  TempDir dir;
+  constexpr int kKeys = 150;
+  std::vector<pid_t> writers;
+  for (const char* section : {"Editor", "Update"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const ProfileFile file(dir / "Vantrell.ini");
+      try {
+        for (int k = 0; k < kKeys; ++k) file.writeInteger(section, "Key" + std::to_string(k), k);
+      } catch (const ProfileWriteError&) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  const ProfileSnapshot snapshot = ProfileFile(dir / "Vantrell.ini").read();
+  int kept = 0;
+  for (const char* section : {"Editor", "Update"})
+    for (int k = 0; k < kKeys; ++k) kept += snapshot.readInteger(section, "Key" + std::to_string(k), -1) == k;
+  EXPECT_EQ(kept, 2 * kKeys);
+}
+
 TEST(ProfileFileFailure, UnreadableFileIsNotOverwritten) {
   TempDir dir;
   std::filesystem::create_directory(dir / "Vantrell.ini");

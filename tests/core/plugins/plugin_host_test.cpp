@@ -48,26 +48,32 @@ TEST(PluginSearch, NoPluginGivesAnEmptyFilterAndAClearError) {
   }
 }
 
-TEST(PluginSearch, AFileThatIsNoLibraryCannotBeLoaded) {
+TEST(PluginSearch, BadPluginsAreLeftOutWithAWarningAndTheOthersKeepTheirPlaces) {
   TempDir folder;
-  test::writeFile(folder / "im_broken.dll", "MZ this is not a library");
-  try {
-    searchPlugins(folder.path(), PluginKind::Import);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Could not load dll");
-  }
-}
+  copyPlugins(folder.path(), {"im_alpha.dll", "im_twopairs.dll", "im_default.dll", "im_noexports.dll"});
+  test::writeFile(folder / "im_bad.dll", "MZ this is not a library");
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import);
 
-TEST(PluginSearch, AnswerOfMoreThanOnePairIsRefused) {
-  TempDir folder;
-  copyPlugins(folder.path(), {"im_twopairs.dll"});
-  try {
-    searchPlugins(folder.path(), PluginKind::Import);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("im_twopairs.dll"), std::string::npos) << e.what();
-  }
+  std::vector<std::string> files = search.files;
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"im_alpha.dll", "im_default.dll"}));
+  // Position n of the filter still belongs to files[n].
+  const auto defaultAt = std::find(search.files.begin(), search.files.end(), "im_default.dll") - search.files.begin();
+  EXPECT_EQ(search.defaultFilterIndex, defaultAt + 1);
+  EXPECT_EQ(search.filter, defaultAt == 1 ? "Alpha files (*.alp)|*.alp|Windows Command (*.cmd)|*.cmd"
+                                          : "Windows Command (*.cmd)|*.cmd|Alpha files (*.alp)|*.alp");
+
+  std::vector<std::string> warnings = search.warnings;
+  std::sort(warnings.begin(), warnings.end());
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_TRUE(warnings[0].starts_with("Could not load dll im_bad.dll: ")) << warnings[0];
+  EXPECT_GT(warnings[0].size(), std::string("Could not load dll im_bad.dll: ").size()) << "the loader's reason";
+  EXPECT_EQ(warnings[1], "The plug-in im_noexports.dll has no export \"Registreer\".");
+  EXPECT_NE(warnings[2].find("im_twopairs.dll"), std::string::npos) << warnings[2];
+  EXPECT_NE(warnings[2].find("one \"description|pattern\" pair"), std::string::npos) << warnings[2];
+
+  // The chosen plug-in itself failing is still the call's error.
+  EXPECT_THROW(loadWithPlugin(folder / "im_bad.dll", "x.cmd"), std::runtime_error);
 }
 
 TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {

@@ -1,7 +1,12 @@
 // The SDK's block helpers: layout, reference counts, copies and resizing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <vector>
 
 #include "sdk/vantrell_plugin.hpp"
 
@@ -21,6 +26,31 @@ TEST(SdkHelpers, TextBlocksHaveTheContractLayout) {
   EXPECT_STREQ(vt_text_data(nullptr), "");
   vt_text_release(&text);
   EXPECT_EQ(text, nullptr);
+}
+
+TEST(SdkHelpers, TheEmptyTextAndNoMemoryAreToldApart) {
+  VtText text = reinterpret_cast<VtText>(1);
+  EXPECT_EQ(vt_text_try_new("x", 0, &text), 1);
+  EXPECT_EQ(text, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator does not answer a failed allocation with null";
+#else
+  // In a child whose data segment may not grow by the size asked for.
+  const std::vector<char> source(64 << 20, 'a');
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = 16 << 20;
+    ::setrlimit(RLIMIT_DATA, &limit);
+    VtText big = reinterpret_cast<VtText>(1);
+    const int made = vt_text_try_new(source.data(), static_cast<std::int32_t>(source.size()), &big);
+    ::_exit(made == 0 && big == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no memory was reported as success";
+#endif
 }
 
 TEST(SdkHelpers, ReferencesAndCopies) {

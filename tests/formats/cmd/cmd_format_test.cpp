@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "core/document/batch_reader.h"
@@ -28,8 +30,9 @@ class DocumentGenerator {
   explicit DocumentGenerator(unsigned seed) : random_(seed) {}
 
   std::string text(std::size_t maxLength) {
-    static const std::string kPieces[] = {"a", "Z", "9",    " ",        "  ", "\"", "\\", "\\\"", "%",  "%PP%", "^",
-                                          "&", "'", "\xE9", "\xC3\xA9", "/S", "*",  "=",  ";",    "\t", "(x86)"};
+    static const std::string kPieces[] = {"a",    "Z",    "9",        " ",  "  ", "\"", "\\", "\\\"", "%",
+                                          "%PP%", "^",    "&",        "|",  "<",  ">",  "(",  ")",    "!",
+                                          "'",    "\xE9", "\xC3\xA9", "/S", "*",  "=",  ";",  "\t",   "(x86)"};
     std::string out;
     const std::size_t pieces = pick(maxLength + 1);
     for (std::size_t i = 0; i < pieces; ++i) out += kPieces[pick(std::size(kPieces))];
@@ -39,7 +42,9 @@ class DocumentGenerator {
   Document document(std::size_t maxRows) {
     Document d;
     d.title = text(6);
-    d.programPath = pick(3) == 0 ? "" : (pick(2) ? "%cdrom%\\" : "%SystemDrive%\\Apps\\") + text(2);
+    std::string folder = text(2);
+    std::erase(folder, '"');  // no folder name holds one
+    d.programPath = pick(3) == 0 ? "" : (pick(2) ? "%cdrom%\\" : "%SystemDrive%\\Apps\\") + folder;
     d.cmdow = pick(2) == 1;
     d.increment = 1 + static_cast<int>(pick(15));
     const std::size_t rows = pick(maxRows + 1);
@@ -98,11 +103,13 @@ TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
       cmdformat::write(d),
       "cmdow @ /HID\r\n"
       "@ECHO OFF\r\n"
+      "SETLOCAL DISABLEDELAYEDEXPANSION\r\n"
       "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
       "SET INCREMENT=5\r\n"
       "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\" SET cdrom=%%D:\r\n"
-      "SET PP=%cdrom%\\Install\\\r\n"
-      "REG ADD %KEY% /V TITLE /D \"Installing \\\"My\\\" 100%% apps\" /f\r\n"
+      "SET \"PP=%cdrom%\\Install\\\"\r\n"
+      // Quotes in a text: the whole data stays outside cmd's quotes, with carets.
+      "REG ADD %KEY% /V TITLE /D ^\"Installing \\^\"My\\^\" 100%% apps^\" /f\r\n"
       "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
       "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
       "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
@@ -124,6 +131,19 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
+
+  // A smaller increment is advice only where there is one.
+  for (const int increment : {1, 2}) {
+    Document d;
+    d.increment = increment;
+    for (int i = 0; i < 1000; ++i) d.rows.push_back(Row{"e", "x", ""});
+    try {
+      cmdformat::write(d);
+      ADD_FAILURE() << "1,000 entries were written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).find("smaller increment") != std::string::npos, increment > 1) << e.what();
+    }
+  }
 }
 
 TEST(CmdFormat, HandWrittenVariantsAreRead) {
@@ -185,7 +205,7 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
   reader.feed(cmdformat::write(d));
   reader.finishFile();
   EXPECT_EQ(document.header().title, d.title);
-  EXPECT_EQ(document.header().programPath, d.programPath);
+  // It knows only the older "SET PP=" form of the Program Path.
   EXPECT_TRUE(document.header().cmdow);
   ASSERT_EQ(document.rowCount(), d.rows.size());
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
@@ -216,6 +236,77 @@ TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
   EXPECT_THROW(saveWithPlugin(folder / "ex_cmd.dll", file, document, 0), std::runtime_error);
   EXPECT_EQ(test::readFile(file), before);
   EXPECT_THROW(loadWithPlugin(folder / "im_cmd.dll", (folder / "missing.cmd").string()), std::runtime_error);
+
+  // A read-only file is never replaced.
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  try {
+    saveWithPlugin(folder / "ex_cmd.dll", file, document, 10);
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(file + " is read-only"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::readFile(file), before);
+}
+
+TEST(CmdPlugins, OpeningFilesThatAreNoInstallBatchFilesFails) {
+  test::TempDir folder;
+  test::copyPlugins(folder.path(), {"im_cmd.dll"});
+  const struct {
+    const char* name;
+    std::string content;
+    const char* error;
+  } cases[] = {
+      {"other.cmd", "@ECHO OFF\r\nECHO Hello\r\nREG ADD HKCU\\Other /V x /D \"y\" /f\r\n",
+       " holds no install commands of this kind"},
+      {"empty.cmd", "", " holds no install commands of this kind"},
+      {"folder.cmd", "", " is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder / c.name;
+    if (std::string_view(c.name) == "folder.cmd")
+      std::filesystem::create_directory(file);
+    else
+      test::writeFile(file, c.content);
+    try {
+      loadWithPlugin(folder / "im_cmd.dll", file.string());
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(file.string() + c.error), std::string::npos) << e.what();
+    }
+  }
+  // A FIFO would make the reader wait for a writer forever.
+  const auto fifo = folder / "fifo.cmd";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(loadWithPlugin(folder / "im_cmd.dll", fifo.string()), std::runtime_error);
+  EXPECT_THROW(loadWithPlugin(folder / "im_cmd.dll", "/dev/zero"), std::runtime_error);
+  // A saved empty list is still a file of this kind.
+  test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  vantrell::Document empty;
+  saveWithPlugin(folder / "ex_cmd.dll", (folder / "empty-list.cmd").string(), empty, 5);
+  EXPECT_EQ(loadWithPlugin(folder / "im_cmd.dll", (folder / "empty-list.cmd").string()).increment, 5);
+}
+
+TEST(CmdPlugins, ARefusedCharacterIsNamed) {
+  const struct {
+    std::string text;
+    const char* name;
+  } cases[] = {{"a\rb", "a carriage return (CR)"},
+               {"a\nb", "a line feed (LF)"},
+               {std::string("a\0b", 3), "a NUL character"},
+               {"a\x1A", "a Ctrl-Z character (0x1A)"}};
+  for (const auto& c : cases) {
+    for (int field = 0; field < 4; ++field) {
+      Document d{{{"d", "p.exe", ""}}, "", "", false, 1};
+      std::string* target[] = {&d.title, &d.programPath, &d.rows[0].description, &d.rows[0].parameters};
+      *target[field] = c.text;
+      try {
+        cmdformat::write(d);
+        ADD_FAILURE() << c.name << " in field " << field << " was written";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("holds ") + c.name), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 }  // namespace

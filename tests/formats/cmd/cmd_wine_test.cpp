@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
+#include <random>
 #include <regex>
+#include <set>
 
 #include "core/plugins/plugin_host.h"
+#include "formats/cmd/cmd_format.h"
 #include "tests/common/program_folder.h"
 
 namespace vantrell {
@@ -32,11 +36,12 @@ std::string windowsPath(const std::filesystem::path& path) {
   return p;
 }
 
-// Every value under RunOnceEx: key suffix ("" for RunOnceEx itself) -> name -> data.
-std::map<std::string, std::map<std::string, std::string>> runOnceEx(const std::string& wine) {
-  const std::string out =
-      run(wine + " reg query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\" /s 2>/dev/null");
-  std::map<std::string, std::map<std::string, std::string>> values;
+using Registry = std::map<std::string, std::map<std::string, std::string>>;
+
+// Every value under RunOnceEx from the output of "reg query /s": key suffix
+// ("" for RunOnceEx itself) -> name -> data.
+Registry parseRunOnceEx(const std::string& out) {
+  Registry values;
   const std::string root = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
   std::string key;
   const std::regex valueLine(R"(^    (\S.*?)    REG_SZ    (.*)$)");
@@ -54,6 +59,11 @@ std::map<std::string, std::map<std::string, std::string>> runOnceEx(const std::s
       values[key][m[1]] = m[2];
   }
   return values;
+}
+
+Registry runOnceEx(const std::string& wine) {
+  return parseRunOnceEx(
+      run(wine + " reg query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\" /s 2>/dev/null"));
 }
 
 TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
@@ -92,6 +102,191 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
   for (int i = 0; i < 9; ++i) expected.push_back("step" + std::to_string(i) + ".exe");
   expected.push_back("msiexec /i C:\\Apps\\codecs.msi /qn");
   EXPECT_EQ(commands, expected);
+}
+
+// What cmd hands to reg for a command, and reg to the registry: \" and a
+// bare " are quotes, %% is a percent sign and %PP% the program path.
+std::string registeredCommand(std::string_view command, std::string_view programPath) {
+  std::string out;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const std::string_view rest = command.substr(i);
+    if (rest.starts_with("\\\"") || rest.starts_with("%%")) {
+      out += rest[1];
+      ++i;
+    } else if (rest.size() >= 4 && rest[0] == '%' && (rest[1] == 'P' || rest[1] == 'p') &&
+               (rest[2] == 'P' || rest[2] == 'p') && rest[3] == '%') {
+      out += programPath;
+      i += 3;
+    } else {
+      out += rest[0];
+    }
+  }
+  return out;
+}
+
+struct WineCase {
+  sdk::Document document;
+  std::string programPathValue;  // what %PP% expands to when the file runs
+};
+
+// What the registry must hold after the case's file ran.
+Registry expectedRegistry(const WineCase& c) {
+  Registry expected;
+  expected[""]["TITLE"] = c.document.title;
+  int entry = 0;
+  std::size_t value = 0;
+  std::string key;
+  for (const sdk::Row& row : c.document.rows) {
+    if (row.description != "*" || entry == 0) {
+      const std::string number = std::to_string(++entry * c.document.increment);
+      key = "\\" + std::string(3 - number.size(), '0') + number;
+      value = 0;
+      if (row.description != "*") expected[key]["(Default)"] = row.description;
+    }
+    std::string command = row.programFile;
+    if (!row.parameters.empty()) command += " " + row.parameters;
+    expected[key][std::string(1, cmdformat::kValueNames[value++])] = registeredCommand(command, c.programPathValue);
+  }
+  return expected;
+}
+
+struct WineRun {
+  std::vector<Registry> registries;  // what RunOnceEx held after each file
+  std::vector<std::string> strayFiles;
+};
+
+// Writes each case with ex_cmd.dll and runs the files one after the other in
+// one Wine cmd (starting Wine is slow), reading RunOnceEx after each and
+// emptying it. Any file the batch files made beside them is reported.
+WineRun runInWine(const test::TempDir& folder, const std::vector<WineCase>& cases,
+                  const std::vector<std::size_t>& which) {
+  if (!std::filesystem::exists(folder / "ex_cmd.dll")) test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  const std::string key = "\"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"";
+  std::set<std::string> ours = {"prefix", "ex_cmd.dll", "driver.cmd"};
+  std::string driver = "@ECHO OFF\r\n";
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    ours.insert({"case" + std::to_string(i) + ".cmd", "case" + std::to_string(i) + ".txt"});
+  for (const std::size_t i : which) {
+    const std::string name = "case" + std::to_string(i);
+    Document document;
+    replaceWithLoaded(document, cases[i].document);
+    saveWithPlugin(folder / "ex_cmd.dll", (folder / (name + ".cmd")).string(), document, cases[i].document.increment);
+    driver += "CALL " + name + ".cmd\r\nREG QUERY " + key + " /s >" + name + ".txt 2>NUL\r\nREG DELETE " + key +
+              " /f >NUL 2>NUL\r\n";
+  }
+  test::writeFile(folder / "driver.cmd", driver);
+  run("cd \"" + folder.path().string() + "\" && WINEPREFIX=\"" + (folder / "prefix").string() + "\" WINEDEBUG=-all " +
+      kWine + " cmd /c driver.cmd >/dev/null 2>&1");
+  WineRun result;
+  result.registries.resize(cases.size());
+  for (const std::size_t i : which)
+    result.registries[i] = parseRunOnceEx(test::readFile(folder / ("case" + std::to_string(i) + ".txt")));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (!ours.contains(entry.path().filename().string())) result.strayFiles.push_back(entry.path().filename());
+  return result;
+}
+
+// The registry as read, without default values the file never set.
+Registry withoutUnsetDefaults(Registry registry, const Registry& expected) {
+  for (auto& [key, values] : registry)
+    if (!expected.contains(key) || !expected.at(key).contains("(Default)")) values.erase("(Default)");
+  return registry;
+}
+
+// Texts that cmd would act on if the batch file let them through.
+const std::vector<std::string> kHostileTexts = {
+    "Lab \" & echo PWNED > pwned1.txt & \" 100%",
+    "\\\" & echo PWNED > pwned2.txt & \\\"",
+    "COMPANY=\"R&D\" & echo PWNED > pwned3.txt",
+    "a | echo PWNED > pwned4.txt",
+    "< missing.txt > pwned5.txt",
+    "(x) ) ( & echo PWNED > pwned6.txt",
+    "trailing caret ^",
+    "^^ \"^\" ^",
+    "\"unbalanced & echo PWNED > pwned7.txt",
+    "trailing backslash\\",
+    "\"quoted trailing backslash\\\"",
+    "!PATH! %PATH% %% 100%",
+    "Gr\xC3\xBC\xC3\x9F\x65 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+    "/c:\"msiexec /i a.msi /qb!\"",
+};
+
+// A command made of a hostile text: its percent signs doubled, so that
+// only the %PP% put in on purpose expands.
+std::string asCommand(std::string text) {
+  std::string out;
+  for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
+  return out;
+}
+
+TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothingElse) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  const std::vector<std::string> programPaths = {"C:\\R&D\\", "C:\\(x86) & | < > ^ !\\", "C:\\caret^", ""};
+  std::vector<WineCase> cases;
+  for (std::size_t i = 0; i < kHostileTexts.size(); ++i) {
+    const std::string& text = kHostileTexts[i];
+    WineCase c;
+    c.document.title = text;
+    c.document.programPath = c.programPathValue = programPaths[i % programPaths.size()];
+    c.document.increment = 5;
+    c.document.cmdow = false;
+    c.document.rows = {{text, "setup.exe", asCommand(text)},
+                       {"*", asCommand(text), "/q"},
+                       {"*", "\\\"%PP%a b.exe\\\"", asCommand(text)},
+                       {"*", "msiexec", "/i \"%PP%x.msi\" " + asCommand(text)},
+                       {text + " second", "%PP%b.exe", ""}};
+    cases.push_back(c);
+  }
+  // Documents made of random pieces of the same texts.
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::string pieces[] = {"a", " ", "\"", "\\", "\\\"", "&", "|", "<",
+                                ">", "^", "(",  ")",  "!",    "%", "=", "\xC3\xBC"};
+  const auto text = [&](std::size_t most) {
+    std::string out;
+    for (std::size_t n = pick(most + 1); n > 0; --n) out += pieces[pick(std::size(pieces))];
+    return out;
+  };
+  while (cases.size() < kHostileTexts.size() + 12) {
+    WineCase c;
+    c.document.title = text(8);
+    c.document.programPath = c.programPathValue = programPaths[pick(programPaths.size())];
+    c.document.increment = 1 + static_cast<int>(pick(3));
+    for (std::size_t rows = 1 + pick(5); rows > 0; --rows) {
+      std::string programFile = pick(2) ? "%PP%" + asCommand(text(3)) : asCommand(text(3));
+      c.document.rows.push_back({c.document.rows.empty() || pick(2) ? text(6) : "*", programFile, asCommand(text(8))});
+    }
+    try {
+      cmdformat::write(c.document);
+    } catch (const std::runtime_error&) {
+      continue;  // a document the format refuses is not written at all
+    }
+    cases.push_back(c);
+  }
+
+  test::TempDir folder;
+  std::vector<std::size_t> all(cases.size());
+  std::iota(all.begin(), all.end(), 0);
+  WineRun result = runInWine(folder, cases, all);
+  // On a loaded machine Wine's reg now and then loses a write; a case that
+  // differs runs once more on its own. An escaping fault differs both times.
+  std::vector<std::size_t> differing;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Registry expected = expectedRegistry(cases[i]);
+    if (withoutUnsetDefaults(result.registries[i], expected) != expected) differing.push_back(i);
+  }
+  if (!differing.empty()) {
+    const WineRun again = runInWine(folder, cases, differing);
+    for (const std::size_t i : differing) result.registries[i] = again.registries[i];
+    result.strayFiles.insert(result.strayFiles.end(), again.strayFiles.begin(), again.strayFiles.end());
+  }
+  EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Registry expected = expectedRegistry(cases[i]);
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected), expected) << "case " << i << ":\n"
+                                                                              << cmdformat::write(cases[i].document);
+    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ class FileFilterTest : public QObject {
     QTest::newRow("two plug-ins") << "Alpha files (*.alp)|*.alp|Windows Command (*.cmd)|*.cmd"
                                   << QStringList{"Alpha files (*.alp)", "Windows Command (*.cmd)"};
     QTest::newRow("description without patterns") << "Batch|*.bat;*.cmd" << QStringList{"Batch (*.bat *.cmd)"};
+    QTest::newRow("the same pair twice")
+        << "Windows Command (*.cmd)|*.cmd|Other|*.x|Windows Command (*.cmd)|*.cmd|Windows Command|*.cmd"
+        << QStringList{"Windows Command (*.cmd)", "Other (*.x)", "Windows Command [2] (*.cmd)",
+                       "Windows Command [3] (*.cmd)"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("lone description") << "Only text" << QStringList{};
   }

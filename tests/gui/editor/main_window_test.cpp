@@ -19,6 +19,7 @@
 #include "gui/common/qt_text.h"
 #include "gui/common/spin_edit.h"
 #include "gui/editor/editor_windows.h"
+#include "tests/common/program_folder.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
 #include "tests/gui/editor/editor_fixture.h"
@@ -478,10 +479,11 @@ class MainWindowTest : public QObject {
 
   void errorsEscapingACommandAreShownAndTheProgramGoesOn() {
     Editor editor;
-    test::writeFile(editor.folder / "im_broken.dll", "not a library");
+    test::copyPlugins(editor.folder.path(), {"im_throws.dll"});
+    editor.desktop.chooseFiles({FileChoice{editor.folder / "doc.cmd", 1}});
     editor.action("Open1")->trigger();
-    QCOMPARE(editor.desktop.errors, QStringList{"Could not load dll"});
-    QVERIFY(editor.desktop.dialogs.empty());
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    QVERIFY2(editor.desktop.errors[0].contains("cannot read"), qPrintable(editor.desktop.errors[0]));
     editor.clickAdd({"still working", "", ""});
     QCOMPARE(editor.rows(), 1);
   }

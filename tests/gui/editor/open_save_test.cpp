@@ -168,6 +168,50 @@ class OpenSaveTest : public QObject {
     QVERIFY(recentCaptions(editor).isEmpty());
   }
 
+  void badPluginsAreLeftOutOnceAndTheOthersStillOpenAndSave() {
+    Editor editor;
+    copyPlugins(editor.folder.path(),
+                {"im_alpha.dll", "im_default.dll", "im_twopairs.dll", "im_noexports.dll", "ex_record.dll"});
+    test::writeFile(editor.folder / "im_bad.dll", "this is a text file");
+    test::writeFile(editor.folder / "ex_bad.dll", "this is a text file");
+    const PluginSearch search = importsOf(editor);
+    editor.desktop.chooseFiles({FileChoice{editor.folder / "doc.cmd", indexOf(search, "im_default.dll")}});
+    editor.action("Open1")->trigger();
+    // One box for the whole search, naming each file left out.
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    for (const char* file : {"Could not load dll im_bad.dll", "im_twopairs.dll", "im_noexports.dll"})
+      QVERIFY2(editor.desktop.errors[0].contains(file), qPrintable(editor.desktop.errors[0]));
+    QCOMPARE(editor.desktop.dialogs[0].filter, QString::fromStdString(search.filter));
+    QCOMPARE(editor.rows(), 2);
+    QCOMPARE(editor.row(0).description, std::string("First"));
+
+    const auto out = editor.folder / "out.txt";
+    editor.desktop.chooseFiles({FileChoice{out, 1}});
+    editor.action("Save1")->trigger();
+    QCOMPARE(editor.desktop.errors.size(), 2);
+    QVERIFY2(editor.desktop.errors[1].startsWith("Could not load dll ex_bad.dll: "),
+             qPrintable(editor.desktop.errors[1]));
+    QVERIFY(std::filesystem::exists(out));
+  }
+
+  void openingABatchFileOfAnotherKindFailsAndKeepsTheList() {
+    Editor editor;
+    copyPlugins(editor.folder.path(), {"im_cmd.dll"});
+    const auto other = editor.folder / "other.cmd";
+    test::writeFile(other, "@ECHO OFF\r\nECHO Hello\r\nCOPY a.txt b.txt\r\n");
+    fillList(editor);
+    editor.desktop.answer({false});
+    editor.desktop.chooseFiles({FileChoice{other, 1}});
+    editor.action("Open1")->trigger();
+    QCOMPARE(editor.desktop.errors.size(), 1);
+    QVERIFY2(editor.desktop.errors[0].contains(QString::fromStdString(other.string()) +
+                                               " holds no install commands of this kind"),
+             qPrintable(editor.desktop.errors[0]));
+    QCOMPARE(editor.rows(), 1);
+    QVERIFY(editor.main().unsavedChanges());
+    QVERIFY(recentCaptions(editor).isEmpty());
+  }
+
   void openAsksTheSaveQuestionFirst() {
     Editor editor;
     copyPlugins(editor.folder.path(), {"im_default.dll"});

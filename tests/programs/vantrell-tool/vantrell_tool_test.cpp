@@ -21,8 +21,8 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun runTool(const TempDir& dir, const std::string& arguments) {
-  const std::string command = std::string(VANTRELL_TOOL_PATH) + " " + arguments + " 2>" + (dir / "stderr").string();
+ToolRun runTool(const TempDir& dir, const std::string& arguments, const std::string& tool = VANTRELL_TOOL_PATH) {
+  const std::string command = tool + " " + arguments + " 2>" + (dir / "stderr").string();
   ToolRun run{};
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];
@@ -117,6 +117,32 @@ TEST(VantrellTool, ConvertRoundTripsThroughTheShippedPlugins) {
   EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --from im_none.dll").status, 1);
   EXPECT_EQ(runTool(dir, "convert " + in + " " + out + " --to ../ex_cmd.dll").status, 2);
   EXPECT_EQ(runTool(dir, "convert " + in).status, 2);
+}
+
+TEST(VantrellTool, BadPluginsAreReportedAndTheOthersStillWork) {
+  TempDir dir;
+  const std::filesystem::path built = std::filesystem::path(VANTRELL_TOOL_PATH).parent_path();
+  for (const char* file : {"vantrell-tool", "ex_cmd.dll", "im_cmd.dll"})
+    std::filesystem::copy_file(built / file, dir / file);
+  writeFile(dir / "im_bad.dll", "a text file");
+  writeFile(dir / "ex_bad.dll", "a text file");
+  const std::string tool = (dir / "vantrell-tool").string();
+
+  const ToolRun formats = runTool(dir, "formats", tool);
+  EXPECT_EQ(formats.status, 0) << formats.err;
+  EXPECT_NE(formats.out.find("import  im_cmd.dll  Windows Command (*.cmd)|*.cmd"), std::string::npos) << formats.out;
+  EXPECT_NE(formats.out.find("export  ex_cmd.dll"), std::string::npos) << formats.out;
+  EXPECT_NE(formats.err.find("vantrell-tool: warning: Could not load dll im_bad.dll: "), std::string::npos)
+      << formats.err;
+  EXPECT_NE(formats.err.find("vantrell-tool: warning: Could not load dll ex_bad.dll: "), std::string::npos)
+      << formats.err;
+
+  writeFile(dir / "in.cmd",
+            "REG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"ed.exe /S\" /f\r\n");
+  const ToolRun convert = runTool(dir, "convert " + (dir / "in.cmd").string() + " " + (dir / "out.cmd").string(), tool);
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_NE(convert.err.find("im_bad.dll"), std::string::npos) << convert.err;
+  EXPECT_NE(vantrell::test::readFile(dir / "out.cmd").find("ed.exe /S"), std::string::npos);
 }
 
 }  // namespace
