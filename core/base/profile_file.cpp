@@ -293,7 +293,7 @@ bool ProfileFile::readBool(std::string_view section, std::string_view key, bool 
 }
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
-  const ProfileWriteError failure("Unable to write to " + path_.string());
+  const ProfileWriteError failure(path_);
   std::string current;
   try {
     readWholeFile(path_, current);
