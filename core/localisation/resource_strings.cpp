@@ -36,7 +36,6 @@ const std::vector<ResourceString>& allResourceStrings() {
       res::kNoExportPlugin,
       res::kNoPluginForFilter,
       res::kImportPluginGone,
-      res::kCannotReadFile,
       res::kSingleInstanceCore,
       res::kCoreNotAssignedForWrite,
       res::kCoreNotAssignedForRead,

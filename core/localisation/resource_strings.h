@@ -59,7 +59,6 @@ inline constexpr ResourceString kNoExportPlugin{
 inline constexpr ResourceString kNoPluginForFilter{208, "No plug-in answers the file type chosen in the dialog."};
 inline constexpr ResourceString kImportPluginGone{
     209, "The import plug-in %s that opened %s is no longer in the program folder."};
-inline constexpr ResourceString kCannotReadFile{210, "Cannot read %s: %s"};
 
 // The language engine.
 inline constexpr ResourceString kSingleInstanceCore{

@@ -18,12 +18,14 @@
 
 #include "core/base/version.h"
 #include "core/document/batch_reader.h"
+#include "core/localisation/message.h"
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/command_list_model.h"
 #include "gui/editor/header_frame.h"
+#include "gui/localisation/window_components.h"
 
 namespace vantrell {
 namespace {
@@ -75,6 +77,7 @@ TfrmMain::TfrmMain(EditorEnvironment environment)
   setObjectName("frmMain");
   buildWindow();
   buildMenus();
+  setUpLanguage();
   formCreate();
 }
 
@@ -245,7 +248,7 @@ void TfrmMain::buildMenus() {
 }
 
 void TfrmMain::formCreate() {
-  currentLanguage_ = "english";
+  run([this] { bsPolyglotManager1_.SetCurrentLang("english"); });
   programVersion_ = kProgramVersion;
   defaultFilterIndex_ = 0;
 
@@ -253,7 +256,7 @@ void TfrmMain::formCreate() {
   applyPlacement(startup.placement);
   if (startup.placement.maximised) setWindowState(windowState() | Qt::WindowMaximized);
   showHeader(startup.header);
-  currentLanguage_ = startup.language;
+  run([this, &startup] { bsPolyglotManager1_.SetCurrentLang(startup.language); });
 
   setWindowTitle("Vantrell.cmd Creator v" + programVersion_);
   document_.setUnsavedChanges(false);
@@ -261,6 +264,7 @@ void TfrmMain::formCreate() {
   std::error_code ignored;
   std::filesystem::remove(env_.programFolder / "Execute.cmd", ignored);
   actUpDownUpdate();
+  buildLanguageMenu();
 }
 
 void TfrmMain::formShow() {
@@ -379,7 +383,7 @@ void TfrmMain::writeSettings() {
   settings::Close values;
   values.placement = settings::Placement{isMaximized(), width(), height(), y(), x()};
   values.header = document_.header();
-  values.language = currentLanguage_;
+  values.language = bsPolyglotManager1_.CurrentLang();
   settings_.writeClose(values);
 }
 
@@ -400,7 +404,7 @@ void TfrmMain::run(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
 }
 
