@@ -4,18 +4,20 @@
 
 #include <stdexcept>
 
+#include "core/localisation/message.h"
+
 namespace vantrell {
 
 PluginLibrary::PluginLibrary(const std::filesystem::path& path)
     : path_(path), handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (!handle_) throw std::runtime_error("Could not load dll");
+  if (!handle_) throw Message(res::kCouldNotLoadDll);
 }
 
 PluginLibrary::~PluginLibrary() { ::dlclose(handle_); }
 
 void* PluginLibrary::lookup(const char* name, bool required) const {
   void* symbol = ::dlsym(handle_, name);
-  if (!symbol && required) throw std::runtime_error("The plug-in " + fileName() + " has no export \"" + name + "\".");
+  if (!symbol && required) throw Message(res::kPluginWithoutExport, {fileName(), name});
   return symbol;
 }
 

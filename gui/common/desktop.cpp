@@ -5,19 +5,28 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
+#include "core/localisation/resource_strings.h"
 #include "gui/common/file_filter.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 
 bool SystemDesktop::confirm(QWidget* owner, const QString& question) {
-  return QMessageBox::question(owner, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-         QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, toQt(LoadResString(res::kConfirm)), question, QMessageBox::NoButton, owner);
+  QPushButton* yes = box.addButton(toQt(LoadResString(res::kYes)), QMessageBox::YesRole);
+  box.addButton(toQt(LoadResString(res::kNo)), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 void SystemDesktop::showError(QWidget* owner, const QString& message) {
-  QMessageBox::critical(owner, QString(), message);
+  QMessageBox box(QMessageBox::Critical, toQt(LoadResString(res::kError)), message, QMessageBox::NoButton, owner);
+  box.addButton(toQt(LoadResString(res::kOK)), QMessageBox::AcceptRole);
+  box.exec();
 }
 
 void SystemDesktop::open(const std::filesystem::path& file) {

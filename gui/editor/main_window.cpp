@@ -30,12 +30,6 @@
 namespace vantrell {
 namespace {
 
-const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
-const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
-const QString kDuplicateQuestion =
-    "Are you sure that you want to create a duplicate of this command?\nThe command will be added to the end of the "
-    "list.";
-
 QAction* namedAction(const char* name, const QString& caption, QObject* parent) {
   auto* action = new QAction(caption, parent);
   action->setObjectName(name);
@@ -274,7 +268,7 @@ void TfrmMain::formShow() {
 }
 
 void TfrmMain::bttnAddClick() {
-  frmAdd_->prepare("Add Command", "&Add");
+  frmAdd_->prepare(toQt(LoadResString(res::kAddCommandCaption)), toQt(LoadResString(res::kAddButtonCaption)));
   const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
   const CommandRow fields = frmAdd_->fields();
   frmAdd_->clearFields();
@@ -284,7 +278,7 @@ void TfrmMain::bttnAddClick() {
 void TfrmMain::actEditExecute() {
   const auto row = selectedRow();
   if (!row) return;
-  frmAdd_->prepare("Edit Command", "&Save change");
+  frmAdd_->prepare(toQt(LoadResString(res::kEditCommandCaption)), toQt(LoadResString(res::kSaveChangeButtonCaption)));
   frmAdd_->showFields(document_.fieldsForEdit(*row));
   const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
   const CommandRow fields = frmAdd_->fields();
@@ -294,14 +288,14 @@ void TfrmMain::actEditExecute() {
 
 void TfrmMain::actDeleteExecute() {
   const auto row = selectedRow();
-  if (!row || !env_.desktop.confirm(this, kDeleteQuestion)) return;
+  if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDeleteQuestion)))) return;
   document_.remove(*row);
   lvProg_->selectionModel()->clear();
 }
 
 void TfrmMain::actDuplicateExecute() {
   const auto row = selectedRow();
-  if (!row || !env_.desktop.confirm(this, kDuplicateQuestion)) return;
+  if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDuplicateQuestion)))) return;
   document_.duplicate(*row);
 }
 
@@ -340,7 +334,7 @@ void TfrmMain::about1Click() { aboutBox_->exec(); }
 
 bool TfrmMain::settleUnsavedChanges() {
   if (!document_.unsavedChanges()) return true;
-  if (!env_.desktop.confirm(this, kSaveQuestion)) return true;
+  if (!env_.desktop.confirm(this, toQt(LoadResString(res::kSaveQuestion)))) return true;
   return save() == SaveResult::Saved;
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "core/base/profile_file.h"
+#include "core/localisation/message.h"
 #include "core/plugins/plugin_host.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
@@ -29,8 +30,8 @@ SaveResult TfrmMain::save() {
 SaveResult TfrmMain::saveOrThrow() {
   const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Export, pumpEvents);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
-  const auto choice =
-      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, saveFileName_});
+  const auto choice = env_.desktop.chooseFileToSave(
+      this, {toQt(LoadResString(res::kSaveDialogTitle)), toQt(search.filter), defaultFilterIndex_, saveFileName_});
   if (!choice) return SaveResult::Cancelled;
   saveFileName_ = QString::fromStdString(choice->path.string());
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
@@ -46,7 +47,7 @@ void TfrmMain::open1Click() {
   const PluginSearch search = searchPlugins(env_.programFolder, PluginKind::Import, pumpEvents);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice = env_.desktop.chooseFileToOpen(
-      this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});
+      this, {toQt(LoadResString(res::kOpenDialogTitle)), toQt(search.filter), defaultFilterIndex_, openFileName_});
   if (!choice) return;
   openFileName_ = QString::fromStdString(choice->path.string());
   openWith(pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Import), choice->path.string());
@@ -55,9 +56,7 @@ void TfrmMain::open1Click() {
 void TfrmMain::openRecent(const RecentFile& entry) {
   if (!settleUnsavedChanges()) return;
   const std::filesystem::path plugin = env_.programFolder / entry.importPlugin;
-  if (!std::filesystem::exists(plugin))
-    throw std::runtime_error("The import plug-in " + entry.importPlugin + " that opened " + entry.path +
-                             " is no longer in the program folder.");
+  if (!std::filesystem::exists(plugin)) throw Message(res::kImportPluginGone, {entry.importPlugin, entry.path});
   openWith(plugin, entry.path);
 }
 
