@@ -138,7 +138,7 @@ class LanguageSwitchTest : public QObject {
     QCOMPARE(run.checked(), QString("English"));
     run.item("R&D")->trigger();  // "RD" is no language the engine lists
     QCOMPARE(run.checked(), QString("R&D"));
-    QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string("English"));
+    QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string("english"));  // as stored
     run.item("")->trigger();  // no language is current, the texts stay
     QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string());
     QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
