@@ -85,7 +85,7 @@ class LanguageSwitchTest : public QObject {
 
       QCOMPARE(run.checked(), QString("Deutsch"));
       QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&Datei"));
-      QCOMPARE(run.find<QToolButton>(&run.main(), "bttnAdd")->text(), QString("&Hinzufügen"));
+      QCOMPARE(run.find<QToolButton>(&run.main(), "bttnAdd")->text(), QString("&Neu"));
       QCOMPARE(run.find<QPushButton>(&run.main(), "bttnDelete")->text(), QString("&Löschen"));
       QCOMPARE(run.find<QLabel>(&run.main(), "Label2")->text(), QString("Programmpfad:"));
       QCOMPARE(run.find<QCheckBox>(&run.main(), "CheckBox1")->text(), QString("CMDOW verwenden"));
