@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <set>
@@ -75,7 +76,10 @@ std::map<std::string, QString> visibleTexts(QWidget* window) {
     const QString name = object->objectName();
     if (name.isEmpty() || name.startsWith("qt_")) continue;
     if (auto* w = qobject_cast<QWidget*>(object); w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
-    if (auto* dialog = object->parent(); dialog && dialog != window && qobject_cast<QDialog*>(dialog)) continue;
+    bool inOtherWindow = false;
+    for (QObject* up = object->parent(); up && up != window; up = up->parent())
+      if (auto* w = qobject_cast<QWidget*>(up); w && w->isWindow() && !qobject_cast<QMenu*>(w)) inOtherWindow = true;
+    if (inOtherWindow) continue;
     QString caption;
     if (auto* label = qobject_cast<QLabel*>(object)) caption = label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(object)) caption = button->text();
@@ -84,6 +88,9 @@ std::map<std::string, QString> visibleTexts(QWidget* window) {
     if (auto* action = qobject_cast<QAction*>(object);
         action && !action->isSeparator() && action->isVisible() && !action->menu())
       caption = action->text();
+    if (auto* page = qobject_cast<QWidget*>(object); page && page->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+        if (tabs->indexOf(page) >= 0) caption = tabs->tabText(tabs->indexOf(page));
     if (!caption.isEmpty() && caption != "?") texts[keyOf(object) + ".Caption"] = caption;
     if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->toolTip().isEmpty())
       texts[keyOf(object) + ".Hint"] = widget->toolTip();
@@ -149,7 +156,8 @@ class LanguageFilesTest : public QObject {
           const bool reached = reaches(*roots[section.name], entry.key, entry.value, why);
           const std::string where = std::string(name) + ": [" + section.name + "] " + entry.key + " " + why;
           QVERIFY2(reached, where.c_str());
-          if (entry.value.starts_with("'")) QVERIFY2(!DecodeValue(entry.value).empty(), where.c_str());
+          if (entry.value.starts_with("'") && entry.value != "''")
+            QVERIFY2(!DecodeValue(entry.value).empty(), where.c_str());
         }
       }
     }
@@ -164,7 +172,8 @@ class LanguageFilesTest : public QObject {
                                          editor.windows->frmFromDatabase, editor.windows->frmToDatabase}) {
       const std::string section = windowComponents(window)->ClassName();
       for (const auto& [key, text] : visibleTexts(window)) {
-        if (text.contains(kProgramVersion)) continue;  // built from the version at start-up
+        // Texts built from the version at start-up, and web addresses, are no language's.
+        if (text.contains(kProgramVersion) || text.startsWith("http")) continue;
         if (english.ReadString(section, key, "\x01") == "\x01")
           missing += "[" + section + "] " + key + "=" + encoded(text) + "\n";
       }

@@ -90,7 +90,8 @@ class LanguageSwitchTest : public QObject {
       QCOMPARE(run.find<QLabel>(&run.main(), "Label2")->text(), QString("Programmpfad:"));
       QCOMPARE(run.find<QCheckBox>(&run.main(), "CheckBox1")->text(), QString("CMDOW verwenden"));
       QCOMPARE(run.column(0), QString("Beschreibung"));
-      QCOMPARE(run.windows->AboutBox->windowTitle(), QString("Info"));
+      QCOMPARE(run.windows->AboutBox->findChild<QLabel*>("lblTranslator")->text(),
+               QString("Deutsche Übersetzung: das Vantrell-Team"));
       QCOMPARE(run.windows->frmAdd->findChild<QLabel*>("Label2")->text(), QString("Programmdatei"));
       QCOMPARE(run.windows->frmToDatabase->windowTitle(), QString("Zur Datenbank hinzufügen"));
 
@@ -126,6 +127,7 @@ class LanguageSwitchTest : public QObject {
     QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
     QCOMPARE(run.column(1), QString("Program File"));
     QCOMPARE(run.windows->frmAdd->findChild<QPushButton*>("Button1")->text(), QString("&Cancel"));
+    QCOMPARE(run.windows->AboutBox->findChild<QLabel*>("lblTranslator")->text(), QString());
   }
 
   void oddFileNamesGiveItemsThatChangeNothing() {
