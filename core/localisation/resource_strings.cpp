@@ -10,37 +10,10 @@ std::atomic<ResStringLoader> loader{&builtInResString};
 }  // namespace
 
 const std::vector<ResourceString>& allResourceStrings() {
-  static const std::vector<ResourceString> all = {
-      res::kConfirm,
-      res::kError,
-      res::kYes,
-      res::kNo,
-      res::kCancel,
-      res::kOK,
-      res::kSaveQuestion,
-      res::kDeleteQuestion,
-      res::kDuplicateQuestion,
-      res::kAddCommandCaption,
-      res::kEditCommandCaption,
-      res::kAddButtonCaption,
-      res::kSaveChangeButtonCaption,
-      res::kSaveDialogTitle,
-      res::kOpenDialogTitle,
-      res::kCouldNotLoadDll,
-      res::kUnableToWriteTo,
-      res::kPluginWithoutExport,
-      res::kPluginFilterNotOnePair,
-      res::kPluginCallFailedWith,
-      res::kPluginCallFailed,
-      res::kNoImportPlugin,
-      res::kNoExportPlugin,
-      res::kNoPluginForFilter,
-      res::kImportPluginGone,
-      res::kSingleInstanceCore,
-      res::kCoreNotAssignedForWrite,
-      res::kCoreNotAssignedForRead,
-      res::kInvalidPropertyElement,
-  };
+#define VANTRELL_LIST_RESOURCE_STRING(name, id, text) res::name,
+  static const std::vector<ResourceString> all = {VANTRELL_RESOURCE_STRINGS(VANTRELL_LIST_RESOURCE_STRING)};
+#undef VANTRELL_LIST_RESOURCE_STRING
+
   return all;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,20 @@ TEST(EngineCore, IsSingleAndManagersWithoutItReport) {
   }
   EXPECT_EQ(TbsCorePolyglot::GetCorePolyglot(), nullptr);
   EXPECT_EQ(LoadResString(res::kConfirm), "Confirm");
+}
+
+}  // namespace
+}  // namespace vantrell
+
+namespace vantrell {
+namespace {
+
+TEST(ResourceStrings, NumbersAreUniqueAndWithinTheTranslatableRange) {
+  std::set<std::uint32_t> seen;
+  for (const ResourceString& resource : allResourceStrings()) {
+    EXPECT_TRUE(seen.insert(resource.id).second) << resource.id;
+    EXPECT_LE(resource.id, 65535u) << resource.id;
+  }
 }
 
 }  // namespace

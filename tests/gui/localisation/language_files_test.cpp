@@ -147,7 +147,9 @@ class LanguageFilesTest : public QObject {
             QVERIFY2(!DecodeValue(entry.value).empty(), (std::string(name) + ": " + entry.key).c_str());
             seen.insert(id);
           }
-          QVERIFY2(seen == known, (std::string(name) + ": not every resource string").c_str());
+          // English lists them all; a translation may leave a new one to the English built in.
+          if (std::string_view(name) == "English.lng")
+            QVERIFY2(seen == known, "English.lng: not every resource string");
           continue;
         }
         QVERIFY2(roots.count(section.name), (std::string(name) + ": [" + section.name + "]").c_str());
