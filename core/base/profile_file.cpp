@@ -335,7 +335,7 @@ class FolderLock {
 }  // namespace
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
-  const ProfileWriteError failure("Unable to write to " + path_.string());
+  const ProfileWriteError failure(path_);
   const FolderLock lock(path_);
   if (!lock.held()) throw failure;
   std::string current;

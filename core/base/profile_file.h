@@ -24,7 +24,12 @@ inline constexpr std::size_t kProfileValueLimit = 2047;
 // Raised when a key cannot be written; the message is "Unable to write to <path>".
 class ProfileWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ProfileWriteError(std::filesystem::path path)
+      : std::runtime_error("Unable to write to " + path.string()), path_(std::move(path)) {}
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 // Integer text as the profile readers accept it: optional sign, decimal digits,

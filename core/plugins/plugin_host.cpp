@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/base/find_file.h"
+#include "core/localisation/message.h"
 #include "core/plugins/plugin_library.h"
 
 namespace vantrell {
@@ -32,8 +33,7 @@ std::string answerOf(const PluginLibrary& library) {
   const auto bar = filter.find('|');
   if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() ||
       filter.find('|', bar + 1) != std::string::npos)
-    throw std::runtime_error("The plug-in " + library.fileName() + " answers the filter \"" + filter +
-                             "\"; a plug-in must answer one \"description|pattern\" pair.");
+    throw Message(res::kPluginFilterNotOnePair, {library.fileName(), filter});
   return filter;
 }
 
@@ -51,9 +51,9 @@ void callPlugin(const PluginLibrary& library, const char* exportName, Call call)
   try {
     call();
   } catch (const std::exception& error) {
-    throw std::runtime_error(library.fileName() + ": " + exportName + " failed: " + error.what());
+    throw Message(res::kPluginCallFailedWith, {library.fileName(), exportName, messageText(error)});
   } catch (...) {
-    throw std::runtime_error(library.fileName() + ": " + exportName + " failed.");
+    throw Message(res::kPluginCallFailed, {library.fileName(), exportName});
   }
   raiseReportedError(library);
 }
@@ -78,10 +78,10 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
       answer = answerOf(library);
       isDefault = answerOf(library) == VT_DEFAULT_FILTER;
     } catch (const PluginLoadError& error) {
-      search.warnings.push_back(std::string(error.what()) + " " + name + ": " + error.reason());
+      search.warnings.push_back(messageText(error) + " " + name + ": " + error.reason());
       return;
     } catch (const std::exception& error) {
-      search.warnings.push_back(error.what());
+      search.warnings.push_back(messageText(error));
       return;
     }
     search.files.push_back(name);
@@ -95,13 +95,8 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
 
 std::filesystem::path pluginForFilter(const std::filesystem::path& programFolder, const PluginSearch& search,
                                       int filterIndex, PluginKind kind) {
-  if (search.files.empty())
-    throw std::runtime_error(
-        kind == PluginKind::Import
-            ? "No import plug-in (im_*.dll) is in the program folder, so no file can be opened."
-            : "No export plug-in (ex_*.dll) is in the program folder, so the list cannot be saved.");
-  if (filterIndex < 1 || filterIndex > static_cast<int>(search.files.size()))
-    throw std::runtime_error("No plug-in answers the file type chosen in the dialog.");
+  if (search.files.empty()) throw Message(kind == PluginKind::Import ? res::kNoImportPlugin : res::kNoExportPlugin);
+  if (filterIndex < 1 || filterIndex > static_cast<int>(search.files.size())) throw Message(res::kNoPluginForFilter);
   return programFolder / search.files[static_cast<std::size_t>(filterIndex - 1)];
 }
 

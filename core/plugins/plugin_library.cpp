@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "core/localisation/message.h"
+
 namespace vantrell {
 
 PluginLibrary::PluginLibrary(const std::filesystem::path& path)
@@ -18,7 +20,7 @@ PluginLibrary::~PluginLibrary() { ::dlclose(handle_); }
 
 void* PluginLibrary::lookup(const char* name, bool required) const {
   void* symbol = ::dlsym(handle_, name);
-  if (!symbol && required) throw std::runtime_error("The plug-in " + fileName() + " has no export \"" + name + "\".");
+  if (!symbol && required) throw Message(res::kPluginWithoutExport, {fileName(), name});
   return symbol;
 }
 

@@ -2,15 +2,16 @@
 // One format plug-in loaded for one call sequence, unloaded when this goes.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "core/localisation/message.h"
 
 namespace vantrell {
 
 // "Could not load dll"; reason() says what the loader answered.
-class PluginLoadError : public std::runtime_error {
+class PluginLoadError : public Message {
  public:
-  explicit PluginLoadError(std::string reason) : std::runtime_error("Could not load dll"), reason_(std::move(reason)) {}
+  explicit PluginLoadError(std::string reason) : Message(res::kCouldNotLoadDll), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
 
  private:

@@ -8,9 +8,12 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
+#include "core/localisation/resource_strings.h"
 #include "gui/common/file_filter.h"
+#include "gui/common/qt_text.h"
 
 namespace vantrell {
 namespace {
@@ -20,7 +23,10 @@ namespace {
 class CancellableQuestion : public QMessageBox {
  public:
   CancellableQuestion(QWidget* owner, const QString& question)
-      : QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, owner) {
+      : QMessageBox(QMessageBox::Question, toQt(LoadResString(res::kConfirm)), question,
+                    QMessageBox::Yes | QMessageBox::No, owner) {
+    button(QMessageBox::Yes)->setText(toQt(LoadResString(res::kYes)));
+    button(QMessageBox::No)->setText(toQt(LoadResString(res::kNo)));
     setDefaultButton(QMessageBox::Yes);
   }
 
@@ -48,8 +54,13 @@ class CancellableQuestion : public QMessageBox {
 }  // namespace
 
 bool SystemDesktop::confirm(QWidget* owner, const QString& question) {
-  return QMessageBox::question(owner, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-         QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, toQt(LoadResString(res::kConfirm)), question,
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  box.button(QMessageBox::Yes)->setText(toQt(LoadResString(res::kYes)));
+  box.button(QMessageBox::No)->setText(toQt(LoadResString(res::kNo)));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.exec();
+  return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 Answer SystemDesktop::ask(QWidget* owner, const QString& question) {
@@ -57,7 +68,9 @@ Answer SystemDesktop::ask(QWidget* owner, const QString& question) {
 }
 
 void SystemDesktop::showError(QWidget* owner, const QString& message) {
-  QMessageBox::critical(owner, QString(), message);
+  QMessageBox box(QMessageBox::Critical, toQt(LoadResString(res::kError)), message, QMessageBox::NoButton, owner);
+  box.addButton(toQt(LoadResString(res::kOK)), QMessageBox::AcceptRole);
+  box.exec();
 }
 
 bool SystemDesktop::open(const std::filesystem::path& file) {

@@ -32,8 +32,15 @@ QVariant CommandListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CommandListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const captions[] = {"Description", "Program File", "Parameters"};
-  return section >= 0 && section < 3 ? QString(captions[section]) : QVariant();
+  return section >= 0 && section < 3 ? QVariant(captions_[section]) : QVariant();
+}
+
+bool CommandListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 || section >= 3)
+    return false;
+  captions_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
 }
 
 void CommandListModel::rowsAboutToBeInserted(std::size_t first, std::size_t count) {

@@ -17,6 +17,8 @@ class CommandListModel : public QAbstractTableModel, private RowObserver {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Column captions can be replaced (a language file does).
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
  private:
   void rowsAboutToBeInserted(std::size_t first, std::size_t count) override;
@@ -30,6 +32,7 @@ class CommandListModel : public QAbstractTableModel, private RowObserver {
   void rowsReset() override;
 
   Document& document_;
+  QString captions_[3] = {"Description", "Program File", "Parameters"};
 };
 
 }  // namespace vantrell

@@ -2,6 +2,9 @@
 // The editor's five windows, created once in their fixed order and kept for
 // the whole run: the main window first, since the others read from it.
 
+#include <memory>
+
+#include "core/localisation/polyglot.h"
 #include "gui/about/about_box.h"
 #include "gui/database/database_dialogs.h"
 #include "gui/editor/add_dialog.h"
@@ -13,7 +16,10 @@ namespace vantrell {
 // with it, and the pointers here only name them.
 struct EditorWindows {
   explicit EditorWindows(EditorEnvironment environment)
-      : frmMain(std::move(environment)),
+      : bsCorePolyglot(TbsCorePolyglot::GetCorePolyglot()
+                           ? nullptr
+                           : std::make_unique<TbsCorePolyglot>(environment.programFolder)),
+        frmMain(std::move(environment)),
         frmAdd(new TfrmAdd(&frmMain)),
         AboutBox(new TAboutBox({frmMain.programVersion(), frmMain.environment().programFile,
                                 frmMain.environment().programFolder, frmMain.environment().desktop},
@@ -21,8 +27,14 @@ struct EditorWindows {
         frmFromDatabase(new TfrmFromDatabase(&frmMain)),
         frmToDatabase(new TfrmToDatabase(&frmMain)) {
     frmMain.setDialogs(frmAdd, AboutBox, frmFromDatabase, frmToDatabase);
+    for (QWidget* dialog : {static_cast<QWidget*>(frmAdd), static_cast<QWidget*>(AboutBox),
+                            static_cast<QWidget*>(frmFromDatabase), static_cast<QWidget*>(frmToDatabase)})
+      frmMain.translateDialog(dialog);
   }
 
+  // The language engine's core exists before any window and outlives them
+  // all; a second set of windows in the same process shares the first one's.
+  std::unique_ptr<TbsCorePolyglot> bsCorePolyglot;
   TfrmMain frmMain;
   TfrmAdd* const frmAdd;
   TAboutBox* const AboutBox;

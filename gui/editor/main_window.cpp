@@ -20,21 +20,17 @@
 #include "core/base/help_file.h"
 #include "core/base/version.h"
 #include "core/document/batch_reader.h"
+#include "core/localisation/message.h"
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/command_list_model.h"
 #include "gui/editor/header_frame.h"
+#include "gui/localisation/window_components.h"
 
 namespace vantrell {
 namespace {
-
-const QString kSaveQuestion = "You have unsaved changes in this file. Do you want to save them now?";
-const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
-const QString kDuplicateQuestion =
-    "Are you sure that you want to create a duplicate of this command?\nThe command will be added to the end of the "
-    "list.";
 
 QAction* namedAction(const char* name, const QString& caption, QObject* parent) {
   auto* action = new QAction(caption, parent);
@@ -77,6 +73,7 @@ TfrmMain::TfrmMain(EditorEnvironment environment)
   setObjectName("frmMain");
   buildWindow();
   buildMenus();
+  setUpLanguage();
   formCreate();
 }
 
@@ -249,7 +246,7 @@ void TfrmMain::buildMenus() {
 }
 
 void TfrmMain::formCreate() {
-  currentLanguage_ = "english";
+  run([this] { bsPolyglotManager1_.SetCurrentLang("english"); });
   programVersion_ = kProgramVersion;
   defaultFilterIndex_ = 0;
 
@@ -257,7 +254,7 @@ void TfrmMain::formCreate() {
   applyPlacement(startup.placement);
   if (startup.placement.maximised) setWindowState(windowState() | Qt::WindowMaximized);
   showHeader(startup.header);
-  currentLanguage_ = startup.language;
+  run([this, &startup] { bsPolyglotManager1_.SetCurrentLang(startup.language); });
 
   setWindowTitle("Vantrell.cmd Creator v" + programVersion_);
   document_.setUnsavedChanges(false);
@@ -265,6 +262,7 @@ void TfrmMain::formCreate() {
   std::error_code ignored;
   std::filesystem::remove(env_.programFolder / "Execute.cmd", ignored);
   actUpDownUpdate();
+  buildLanguageMenu();
 }
 
 void TfrmMain::formShow() {
@@ -274,7 +272,7 @@ void TfrmMain::formShow() {
 }
 
 void TfrmMain::bttnAddClick() {
-  frmAdd_->prepare("Add Command", "&Add");
+  frmAdd_->prepare(toQt(LoadResString(res::kAddCommandCaption)), toQt(LoadResString(res::kAddButtonCaption)));
   const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
   const CommandRow fields = frmAdd_->fields();
   frmAdd_->clearFields();
@@ -284,7 +282,7 @@ void TfrmMain::bttnAddClick() {
 void TfrmMain::actEditExecute() {
   const auto row = selectedRow();
   if (!row) return;
-  frmAdd_->prepare("Edit Command", "&Save change");
+  frmAdd_->prepare(toQt(LoadResString(res::kEditCommandCaption)), toQt(LoadResString(res::kSaveChangeButtonCaption)));
   frmAdd_->showFields(document_.fieldsForEdit(*row));
   const bool confirmed = frmAdd_->exec() == QDialog::Accepted;
   const CommandRow fields = frmAdd_->fields();
@@ -294,14 +292,14 @@ void TfrmMain::actEditExecute() {
 
 void TfrmMain::actDeleteExecute() {
   const auto row = selectedRow();
-  if (!row || !env_.desktop.confirm(this, kDeleteQuestion)) return;
+  if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDeleteQuestion)))) return;
   document_.remove(*row);
   lvProg_->selectionModel()->clear();
 }
 
 void TfrmMain::actDuplicateExecute() {
   const auto row = selectedRow();
-  if (!row || !env_.desktop.confirm(this, kDuplicateQuestion)) return;
+  if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDuplicateQuestion)))) return;
   document_.duplicate(*row);
 }
 
@@ -345,7 +343,7 @@ void TfrmMain::about1Click() { aboutBox_->exec(); }
 
 bool TfrmMain::settleUnsavedChanges() {
   if (!document_.unsavedChanges()) return true;
-  switch (env_.desktop.ask(this, kSaveQuestion)) {
+  switch (env_.desktop.ask(this, toQt(LoadResString(res::kSaveQuestion)))) {
     case Answer::Yes:
       return save() == SaveResult::Saved;
     case Answer::No:
@@ -395,7 +393,7 @@ void TfrmMain::writeSettings() {
   settings::Close values;
   values.placement = settings::Placement{isMaximized(), width(), height(), y(), x()};
   values.header = document_.header();
-  values.language = currentLanguage_;
+  values.language = bsPolyglotManager1_.CurrentLang();
   settings_.writeClose(values);
 }
 
@@ -421,7 +419,7 @@ void TfrmMain::run(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/document/document.h"
 #include "core/document/recent_files.h"
+#include "core/localisation/polyglot.h"
 #include "core/settings/settings.h"
 
 class QAction;
@@ -52,6 +53,9 @@ class TfrmMain : public QMainWindow {
 
   const QString& programVersion() const { return programVersion_; }
   const EditorEnvironment& environment() const { return env_; }
+  TbsPolyglotManager& bsPolyglotManager1() { return bsPolyglotManager1_; }
+  // Translates a dialog built after this window, now and at every change of language.
+  void translateDialog(QWidget* dialog);
   Document& document() { return document_; }
   bool unsavedChanges() const { return document_.unsavedChanges(); }
 
@@ -65,6 +69,9 @@ class TfrmMain : public QMainWindow {
   void buildMenus();
   void formCreate();
   void formShow();
+  void setUpLanguage();
+  void buildLanguageMenu();
+  void languageItemsClick(QAction* item);
 
   void bttnAddClick();
   void actEditExecute();
@@ -102,10 +109,10 @@ class TfrmMain : public QMainWindow {
   void run(const std::function<void()>& command);
 
   EditorEnvironment env_;
+  TbsPolyglotManager bsPolyglotManager1_;
   settings::Settings settings_;
   Document document_;
   QString programVersion_;
-  std::string currentLanguage_;
   bool shown_ = false;
   // The filter position the plug-in file dialogs preselect (1-based; 0 none).
   int defaultFilterIndex_ = 0;

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "core/base/profile_file.h"
+#include "core/localisation/message.h"
 #include "core/plugins/plugin_host.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
@@ -41,8 +42,8 @@ SaveResult TfrmMain::save() {
 SaveResult TfrmMain::saveOrThrow() {
   const PluginSearch search = searchPluginsShowingWarnings(env_, this, PluginKind::Export);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
-  const auto choice =
-      env_.desktop.chooseFileToSave(this, {"Save file", toQt(search.filter), defaultFilterIndex_, documentFileName_});
+  const auto choice = env_.desktop.chooseFileToSave(
+      this, {toQt(LoadResString(res::kSaveDialogTitle)), toQt(search.filter), defaultFilterIndex_, documentFileName_});
   if (!choice) return SaveResult::Cancelled;
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
   // The increment as a number: what its text says, or its lower bound 1.
@@ -58,7 +59,7 @@ void TfrmMain::open1Click() {
   const PluginSearch search = searchPluginsShowingWarnings(env_, this, PluginKind::Import);
   defaultFilterIndex_ = search.defaultFilterIndex.value_or(defaultFilterIndex_);
   const auto choice = env_.desktop.chooseFileToOpen(
-      this, {"Load Vantrell.cmd", toQt(search.filter), defaultFilterIndex_, openFileName_});
+      this, {toQt(LoadResString(res::kOpenDialogTitle)), toQt(search.filter), defaultFilterIndex_, openFileName_});
   if (!choice) return;
   openFileName_ = QString::fromStdString(choice->path.string());
   openWith(pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Import), choice->path.string());
@@ -67,9 +68,7 @@ void TfrmMain::open1Click() {
 void TfrmMain::openRecent(const RecentFile& entry) {
   if (!settleUnsavedChanges()) return;
   const std::filesystem::path plugin = env_.programFolder / entry.importPlugin;
-  if (!std::filesystem::exists(plugin))
-    throw std::runtime_error("The import plug-in " + entry.importPlugin + " that opened " + entry.path +
-                             " is no longer in the program folder.");
+  if (!std::filesystem::exists(plugin)) throw Message(res::kImportPluginGone, {entry.importPlugin, entry.path});
   openWith(plugin, entry.path);
 }
 

@@ -27,9 +27,11 @@ std::string convert(const std::filesystem::path& in, const std::filesystem::path
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : "failed: " + output;
 }
 
-// The batch file has no line breaks and at most 999 entries; the tool saves an increment of 0 as 1.
+// The batch file has no line breaks and at most 999 entries, refuses a Program Path with a double
+// quote (no folder name holds one), and the tool saves an increment of 0 as 1.
 Document forBatchFiles(Document d) {
   if (d.increment == 0) d.increment = 1;
+  std::erase(d.programPath, '"');
   return d;
 }
 

@@ -30,6 +30,8 @@ inline const std::filesystem::path kEditorFile = std::filesystem::path(VANTRELL_
 struct Editor {
   explicit Editor(std::string_view settingsFile = {}, std::vector<std::string> arguments = {}) {
     if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
+    // As in the program folder we ship, the interface language comes from English.lng.
+    std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / "English.lng", folder / "English.lng");
     windows = std::make_unique<EditorWindows>(
         EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments), kEditorFile});
   }

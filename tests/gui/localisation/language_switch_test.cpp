@@ -1,0 +1,165 @@
+// Choosing a language from the Language menu translates every window, the
+// messages and dialogs made afterwards, and is remembered at close.
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "gui/common/qt_text.h"
+#include "gui/editor/editor_windows.h"
+#include "tests/common/temp_dir.h"
+#include "tests/gui/common/scripted_desktop.h"
+
+namespace vantrell {
+namespace {
+
+constexpr settings::ScreenSize kScreen{1280, 800};
+
+// One editor run over a program folder holding the given language files
+// (copied from the shipped ones, or written) and settings.
+struct Run {
+  Run(test::TempDir& folder, std::initializer_list<const char*> shipped, std::string_view settingsFile = {}) {
+    for (const char* name : shipped)
+      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / name, folder / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
+    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen});
+  }
+
+  TfrmMain& main() { return windows->frmMain; }
+  QList<QAction*> languageItems() { return main().menuBar()->actions().at(2)->menu()->actions(); }
+  QAction* item(const QString& caption) {
+    for (QAction* a : languageItems())
+      if (a->text() == caption) return a;
+    qFatal("no language item %s", qPrintable(caption));
+  }
+  QStringList captions() {
+    QStringList all;
+    for (QAction* a : languageItems()) all << a->text();
+    all.sort();
+    return all;
+  }
+  QString checked() {
+    for (QAction* a : languageItems())
+      if (a->isChecked()) return a->text();
+    return "(none)";
+  }
+  template <typename T>
+  T* find(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(name);
+    if (!found) qFatal("no %s", name);
+    return found;
+  }
+  QString column(int c) {
+    return find<QTableView>(&main(), "lvProg")->model()->headerData(c, Qt::Horizontal).toString();
+  }
+
+  test::ScriptedDesktop desktop;
+  std::unique_ptr<EditorWindows> windows;
+};
+
+}  // namespace
+
+class LanguageSwitchTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void choosingALanguageTranslatesEveryWindowAndIsStoredAtClose() {
+    test::TempDir folder;
+    {
+      Run run(folder, {"English.lng", "Deutsch.lng"});
+      QCOMPARE(run.captions(), (QStringList{"Deutsch", "English"}));
+      QCOMPARE(run.checked(), QString("English"));
+      run.main().show();
+      run.windows->AboutBox->show();
+      QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
+
+      run.item("Deutsch")->trigger();
+
+      QCOMPARE(run.checked(), QString("Deutsch"));
+      QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&Datei"));
+      QCOMPARE(run.find<QToolButton>(&run.main(), "bttnAdd")->text(), QString("&Neu"));
+      QCOMPARE(run.find<QPushButton>(&run.main(), "bttnDelete")->text(), QString("&Löschen"));
+      QCOMPARE(run.find<QLabel>(&run.main(), "Label2")->text(), QString("Programmpfad:"));
+      QCOMPARE(run.find<QCheckBox>(&run.main(), "CheckBox1")->text(), QString("CMDOW verwenden"));
+      QCOMPARE(run.column(0), QString("Beschreibung"));
+      QCOMPARE(run.windows->AboutBox->findChild<QLabel*>("lblTranslator")->text(),
+               QString("Deutsche Übersetzung: das Vantrell-Team"));
+      QCOMPARE(run.windows->frmAdd->findChild<QLabel*>("Label2")->text(), QString("Programmdatei"));
+      QCOMPARE(run.windows->frmToDatabase->windowTitle(), QString("Zur Datenbank hinzufügen"));
+
+      // Messages follow the language.
+      run.main().document().add(std::nullopt, CommandRow{"d", "p", "x"});
+      run.find<QTableView>(&run.main(), "lvProg")->selectRow(0);
+      run.desktop.answer({false});
+      run.main().findChild<QAction*>("actDelete")->trigger();
+      QCOMPARE(run.desktop.questions.value(0), QString("Möchten Sie diesen Befehl wirklich löschen?"));
+
+      // A dialog built after the change comes up translated.
+      auto* later = new TfrmAdd(&run.main());
+      run.main().translateDialog(later);
+      QCOMPARE(later->findChild<QLabel*>("Label1")->text(), QString("Beschreibung"));
+      QCOMPARE(later->windowTitle(), QString("Befehl hinzufügen"));
+
+      run.main().document().setUnsavedChanges(false);
+      run.main().close();
+      QVERIFY(test::readFile(folder / "Vantrell.ini").find("Languagefile=Deutsch") != std::string::npos);
+    }
+    Run next(folder, {});
+    QCOMPARE(next.checked(), QString("Deutsch"));
+    QCOMPARE(next.main().findChild<QMenu*>("File1")->title(), QString("&Datei"));
+    QCOMPARE(next.column(2), QString("Parameter"));
+  }
+
+  void backToEnglishRestoresEveryText() {
+    test::TempDir folder;
+    Run run(folder, {"English.lng", "Deutsch.lng", "Nederlands.lng"}, "[Settings]\r\nLanguagefile=NEDERLANDS\r\n");
+    QCOMPARE(run.checked(), QString("Nederlands"));  // letter case of A to Z ignored
+    QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&Bestand"));
+    run.item("English")->trigger();
+    QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
+    QCOMPARE(run.column(1), QString("Program File"));
+    QCOMPARE(run.windows->frmAdd->findChild<QPushButton*>("Button1")->text(), QString("&Cancel"));
+    QCOMPARE(run.windows->AboutBox->findChild<QLabel*>("lblTranslator")->text(), QString());
+  }
+
+  void oddFileNamesGiveItemsThatChangeNothing() {
+    test::TempDir folder;
+    test::writeFile(folder / ".lng", "[TfrmMain]\nFile1.Caption='empty name'\n");
+    test::writeFile(folder / "R&D.lng", "[TfrmMain]\nFile1.Caption='R and D'\n");
+    test::writeFile(folder / "Deutsch.lngx", "[TfrmMain]\nFile1.Caption='x'\n");
+    Run run(folder, {"English.lng"}, "[Settings]\r\nLanguagefile=english\r\n");
+    QCOMPARE(run.captions(), (QStringList{"", "English", "R&D"}));
+    QCOMPARE(run.checked(), QString("English"));
+    run.item("R&D")->trigger();  // "RD" is no language the engine lists
+    QCOMPARE(run.checked(), QString("R&D"));
+    QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string("english"));  // as stored
+    run.item("")->trigger();  // no language is current, the texts stay
+    QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string());
+    QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
+  }
+
+  void anInvalidValueIsReportedAndTheProgramGoesOn() {
+    test::TempDir folder;
+    test::writeFile(folder / "Broken.lng",
+                    "[TfrmMain]\nFile1.Caption='first'\nFile1.Visible=Maybe\nHelp1.Caption='never'\n");
+    Run run(folder, {"English.lng"});
+    run.item("Broken")->trigger();
+    QCOMPARE(run.desktop.errors.value(0), QString("Invalid property element: Maybe"));
+    QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("first"));
+    QCOMPARE(run.main().findChild<QMenu*>("Help1")->title(), QString("&Help"));
+    QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string("Broken"));
+  }
+};
+
+}  // namespace vantrell
+
+QTEST_MAIN(vantrell::LanguageSwitchTest)
+#include "language_switch_test.moc"
