@@ -50,6 +50,7 @@ class TfrmMain : public QMainWindow {
 
   void setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase, TfrmToDatabase* toDatabase);
 
+  const EditorEnvironment& environment() const { return env_; }
   const QString& programVersion() const { return programVersion_; }
   const EditorEnvironment& environment() const { return env_; }
   Document& document() { return document_; }
@@ -77,6 +78,8 @@ class TfrmMain : public QMainWindow {
   void contents1Click();
   void updatedatabase1Click();
   void about1Click();
+  void database1Click();
+  void todatabase1Click();
   SaveResult save();
   SaveResult saveOrThrow();
   void open1Click();
@@ -125,6 +128,8 @@ class TfrmMain : public QMainWindow {
 
   TfrmAdd* frmAdd_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
+  TfrmFromDatabase* frmFromDatabase_ = nullptr;
+  TfrmToDatabase* frmToDatabase_ = nullptr;
 };
 
 }  // namespace vantrell
