@@ -302,6 +302,7 @@ class DatabaseDialogsTest : public QObject {
     });
     editor.choose("Todatabase1");
     QVERIFY(editor.desktop.errors.isEmpty());
+    QCOMPARE(openHandles(editor.database()), 0);
     RawDatabase raw(editor.database());
     QCOMPARE(raw.count(), 2);
     QCOMPARE(toQt(raw.value("SELECT Executable FROM Programs WHERE ProgID = 2")), QString(50, 'f'));
@@ -309,7 +310,6 @@ class DatabaseDialogsTest : public QObject {
              "1|regedit /s x.reg");
     QCOMPARE(editor.rows(), 1);
     QVERIFY(!editor.main().unsavedChanges());
-    QCOMPARE(openHandles(editor.database()), 0);
 
     // The next use starts with what was stored; the new record is listed.
     editor.whileShown(editor.to(), [&] {
