@@ -80,7 +80,6 @@ void TfrmFromDatabase::showEvent(QShowEvent* event) {
     cmbProgram_->setEditText(QString());
   }
   namesListed_ = false;
-  cmbProgram_->setFocus(Qt::OtherFocusReason);
   // The names are read once the dialog's own event loop runs, so the window
   // is up and answering while a long list is read.
   QTimer::singleShot(0, this, &TfrmFromDatabase::fillNames);

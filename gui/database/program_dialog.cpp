@@ -17,8 +17,9 @@ namespace vantrell {
 namespace {
 
 constexpr int kRowHeight = 24;
-constexpr int kFieldLeft = 104;
-constexpr int kFieldWidth = 236;
+constexpr int kFieldLeft = 124;
+constexpr int kFieldWidth = 220;
+constexpr int kButtonTop = 8 + 7 * kRowHeight + 4;
 
 QLineEdit* lineEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
@@ -41,19 +42,20 @@ ProgramDialog::ProgramDialog(DatabaseDialogEnvironment environment, settings::Di
       env_(std::move(environment)),
       settings_(ProfileFile(env_.programFolder / settings::kFileName), env_.primaryScreen),
       which_(which),
+      nameField_(nameField),
       edProgFile_(lineEdit("edProgFile", this)),
       edParam_(lineEdit("edParam", this)),
       cbExtract_(new QCheckBox("Extract", this)),
       edCommand1_(lineEdit("edCommand1", this)),
       edCommand2_(lineEdit("edCommand2", this)),
       edCommand3_(lineEdit("edCommand3", this)),
-      bttnAdd_(button("bttnAdd", "&Add", 184, 8 + 7 * kRowHeight + 4, this)),
-      bttnCancel_(button("bttnCancel", "&Cancel", 265, 8 + 7 * kRowHeight + 4, this)),
+      bttnAdd_(button("bttnAdd", "&Add", 188, kButtonTop, this)),
+      bttnCancel_(button("bttnCancel", "&Cancel", 269, kButtonTop, this)),
       JvCaptionButton1_(new QToolButton(this)) {
   setObjectName(objectName);
   setWindowTitle(caption);
   setModal(true);
-  setFixedSize(372, 8 + 7 * kRowHeight + 4 + 25 + 8);
+  setFixedSize(380, kButtonTop + 25 + 8);
 
   nameField->setParent(this);
   cbExtract_->setObjectName("cbExtract");
@@ -95,7 +97,7 @@ ProgramDialog::ProgramDialog(DatabaseDialogEnvironment environment, settings::Di
   QFont bold = JvCaptionButton1_->font();
   bold.setBold(true);
   JvCaptionButton1_->setFont(bold);
-  JvCaptionButton1_->setGeometry(width() - 26, 8, 18, 18);
+  JvCaptionButton1_->setGeometry(kFieldLeft + kFieldWidth + 8, 8, 18, 18);
   JvCaptionButton1_->setFocusPolicy(Qt::NoFocus);
   connect(JvCaptionButton1_, &QToolButton::clicked, this,
           [this] { env_.desktop.open(env_.programFolder / "Vantrell.chm"); });
@@ -109,6 +111,7 @@ void ProgramDialog::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   const settings::DialogPosition position = settings_.readDialogPosition(which_);
   move(position.left, position.top);
+  nameField_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProgramDialog::hideEvent(QHideEvent* event) {

@@ -53,6 +53,7 @@ class ProgramDialog : public QDialog {
  private:
   settings::Settings settings_;
   settings::Dialog which_;
+  QWidget* nameField_;
   QLineEdit* edProgFile_;
   QLineEdit* edParam_;
   QCheckBox* cbExtract_;
