@@ -150,6 +150,21 @@ bool DatabaseTable::yesNo(std::string_view column) const {
   return isYes(current_, index);
 }
 
+void DatabaseTable::forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit) {
+  requireActive();
+  const Statement scan =
+      prepare("SELECT " + quoted(definition_.columns[columnIndex(column)].name) + " FROM " + quoted(definition_.name));
+  std::string converted;
+  int code;
+  while ((code = sqlite3_step(scan.get())) == SQLITE_ROW) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0));
+    std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 0)));
+    if (!isValidUtf8(value)) value = converted = toUtf8(value);
+    if (!visit(value)) return;
+  }
+  if (code != SQLITE_DONE) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+}
+
 bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   requireActive();
   const std::size_t index = columnIndex(column);

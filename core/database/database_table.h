@@ -5,6 +5,7 @@
 // as bound parameters; only the fixed names of the definition enter the SQL.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,6 +54,11 @@ class DatabaseTable {
   std::string text(std::string_view column) const;
   std::string_view textView(std::string_view column) const;
   bool yesNo(std::string_view column) const;
+
+  // Every record's value of one column, in whatever order the database reads
+  // them fastest (for lists that sort themselves); the cursor does not move.
+  // `visit` returns false to stop early.
+  void forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit);
 
   // Moves to the first record, in key order, whose column equals the text
   // exactly; when there is none the cursor stays where it was.

@@ -9,9 +9,8 @@
 #include <QStringListModel>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
-#include <vector>
+#include <map>
 
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
@@ -21,18 +20,6 @@ namespace {
 
 // The longest the window goes without answering while the names are read.
 constexpr int kSliceMilliseconds = 15;
-
-// The order of a sorted list box: letter case ignored, equal names together.
-void sortAsTheListShows(QStringList& names) {
-  std::vector<std::pair<QString, qsizetype>> keys;
-  keys.reserve(static_cast<std::size_t>(names.size()));
-  for (qsizetype i = 0; i < names.size(); ++i) keys.emplace_back(names[i].toCaseFolded(), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  QStringList sorted;
-  sorted.reserve(names.size());
-  for (const auto& key : keys) sorted.append(names[key.second]);
-  names.swap(sorted);
-}
 
 }  // namespace
 
@@ -87,23 +74,30 @@ void TfrmFromDatabase::showEvent(QShowEvent* event) {
 
 void TfrmFromDatabase::fillNames() {
   if (!isVisible() || !tblPrograms_.active()) return;
-  QStringList names;
+  // Sorted as they arrive, so the work is spread over the slices between
+  // which the window answers; equal keys keep their order.
+  std::multimap<QString, QString> sorted;
+  bool closed = false;
   try {
     QElapsedTimer slice;
     slice.start();
-    for (tblPrograms_.first(); !tblPrograms_.eof(); tblPrograms_.next()) {
-      names.append(toQt(tblPrograms_.textView(programs::kProgramName)));
-      if ((names.size() & 255) == 0 && slice.elapsed() >= kSliceMilliseconds) {
-        QApplication::processEvents();
-        // Closing the dialog ends the reading; the table may be closed next.
-        if (!isVisible() || !tblPrograms_.active()) return;
-        slice.restart();
-      }
-    }
+    tblPrograms_.forEachText(programs::kProgramName, [&](std::string_view name) {
+      QString text = toQt(name);
+      sorted.emplace(text.toCaseFolded(), std::move(text));
+      if ((sorted.size() & 255) != 0 || slice.elapsed() < kSliceMilliseconds) return true;
+      QApplication::processEvents();
+      // Closing the dialog ends the reading; the table may be closed next.
+      closed = !isVisible() || !tblPrograms_.active();
+      slice.restart();
+      return !closed;
+    });
   } catch (const std::exception& error) {
     env_.desktop.showError(this, toQt(error.what()));
   }
-  sortAsTheListShows(names);
+  if (closed) return;
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(sorted.size()));
+  for (auto& entry : sorted) names.append(std::move(entry.second));
   // What the user typed meanwhile stays in the box.
   const QSignalBlocker quiet(cmbProgram_);
   const QString typed = cmbProgram_->currentText();

@@ -35,7 +35,10 @@ void BM_ListProgramNames100000(benchmark::State& state) {
   Catalogue c;
   auto list = [&] {
     std::vector<std::string> names;
-    for (c.table.first(); !c.table.eof(); c.table.next()) names.push_back(c.table.text(programs::kProgramName));
+    c.table.forEachText(programs::kProgramName, [&](std::string_view name) {
+      names.emplace_back(name);
+      return true;
+    });
     benchmark::DoNotOptimize(names.data());
     return names.size();
   };

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "bench/common/program_catalogue.h"
+#include "bench/common/ratio.h"
 #include "gui/database/from_database_dialog.h"
 #include "tests/gui/common/scripted_desktop.h"
 
