@@ -252,6 +252,39 @@ class DatabaseDialogsTest : public QObject {
     QVERIFY(!editor.main().unsavedChanges());
   }
 
+  void theBoxTakesTypingWhileALongListFills() {
+    DatabaseEditor editor;
+    editor.makeDatabase({});
+    RawDatabase(editor.database())
+        .exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO Programs (ProgramName, Executable) SELECT 'Program ' || i, 'p' || i || '.exe' FROM n");
+    bool typedWhileFilling = false;
+    int listed = 0;
+    QString textWhenListed;
+    QTimer::singleShot(0, &editor.from(), [&] {
+      // Queued behind the dialog's own start of the list, so it runs while the list fills.
+      QTimer::singleShot(0, &editor.from(), [&] {
+        typedWhileFilling = !editor.from().namesListed();
+        QTest::keyClicks(editor.in<QComboBox>(editor.from(), "cmbProgram")->lineEdit(), "Program 42");
+        QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("p42.exe"));
+      });
+    });
+    const auto connection = connect(&editor.from(), &TfrmFromDatabase::namesFilled, this, [&] {
+      listed = editor.in<QComboBox>(editor.from(), "cmbProgram")->count();
+      textWhenListed = editor.in<QComboBox>(editor.from(), "cmbProgram")->currentText();
+      editor.from().accept();
+    });
+    QTimer::singleShot(30000, &editor.from(), [&] { editor.from().reject(); });
+    editor.choose("Database1");
+    disconnect(connection);
+    QVERIFY(typedWhileFilling);
+    QCOMPARE(listed, 60000);
+    QCOMPARE(textWhenListed, QString("Program 42"));
+    QCOMPARE(editor.rows(), 1);
+    QCOMPARE(editor.row(0), (CommandRow{"Program 42", "p42.exe", ""}));
+  }
+
   void bothDialogsKeepTheirPlace() {
     DatabaseEditor editor("[FormFromDatabase]\nPosX=100\nPosY=300\n");
     editor.makeDatabase({kSevenZip});
