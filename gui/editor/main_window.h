@@ -52,7 +52,6 @@ class TfrmMain : public QMainWindow {
 
   const EditorEnvironment& environment() const { return env_; }
   const QString& programVersion() const { return programVersion_; }
-  const EditorEnvironment& environment() const { return env_; }
   Document& document() { return document_; }
   bool unsavedChanges() const { return document_.unsavedChanges(); }
 
