@@ -79,6 +79,13 @@ std::size_t Document::add(std::optional<std::size_t> selected, CommandRow fields
   return at;
 }
 
+std::size_t Document::insertAfter(std::optional<std::size_t> selected, const CommandRow& row) {
+  if (selected) checkIndex(*selected);
+  const std::size_t at = selected ? *selected + 1 : rows_.size();
+  insert(at, StoredRow(row));
+  return at;
+}
+
 void Document::insert(std::size_t at, StoredRow row) {
   if (observer_) observer_->rowsAboutToBeInserted(at, 1);
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));

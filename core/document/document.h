@@ -94,6 +94,9 @@ class Document {
   std::size_t moveUp(std::size_t index);
   std::size_t moveDown(std::size_t index);
 
+  // A row placed after the selected row, or at the end, exactly as given (an
+  // empty Description stays empty); no change of the document by itself.
+  std::size_t insertAfter(std::optional<std::size_t> selected, const CommandRow& row);
   // Rows that come from a file: appended as they are, no change of the document.
   void append(const CommandRow& row);
   void append(std::string_view description, std::string_view programFile, std::string_view parameters);

@@ -6,11 +6,16 @@
 
 #include "core/localisation/polyglot.h"
 #include "gui/about/about_box.h"
-#include "gui/database/database_dialogs.h"
+#include "gui/database/from_database_dialog.h"
+#include "gui/database/to_database_dialog.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/main_window.h"
 
 namespace vantrell {
+
+inline DatabaseDialogEnvironment databaseDialogs(const EditorEnvironment& editor) {
+  return DatabaseDialogEnvironment{editor.programFolder, editor.desktop, editor.primaryScreen};
+}
 
 // The main window owns the four dialogs as their Qt parent: they are deleted
 // with it, and the pointers here only name them.
@@ -24,8 +29,8 @@ struct EditorWindows {
         AboutBox(new TAboutBox({frmMain.programVersion(), frmMain.environment().programFile,
                                 frmMain.environment().programFolder, frmMain.environment().desktop},
                                &frmMain)),
-        frmFromDatabase(new TfrmFromDatabase(&frmMain)),
-        frmToDatabase(new TfrmToDatabase(&frmMain)) {
+        frmFromDatabase(new TfrmFromDatabase(databaseDialogs(frmMain.environment()), &frmMain)),
+        frmToDatabase(new TfrmToDatabase(databaseDialogs(frmMain.environment()), &frmMain)) {
     frmMain.setDialogs(frmAdd, AboutBox, frmFromDatabase, frmToDatabase);
     for (QWidget* dialog : {static_cast<QWidget*>(frmAdd), static_cast<QWidget*>(AboutBox),
                             static_cast<QWidget*>(frmFromDatabase), static_cast<QWidget*>(frmToDatabase)})

@@ -79,9 +79,12 @@ TfrmMain::TfrmMain(EditorEnvironment environment)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase*, TfrmToDatabase*) {
+void TfrmMain::setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase,
+                          TfrmToDatabase* toDatabase) {
   frmAdd_ = frmAdd;
   aboutBox_ = aboutBox;
+  frmFromDatabase_ = fromDatabase;
+  frmToDatabase_ = toDatabase;
   connect(frmAdd_, &TfrmAdd::helpRequested, this, [this] { run([this] { helpFile("Vantrell.chm"); }); });
 }
 
@@ -223,9 +226,8 @@ void TfrmMain::buildMenus() {
   Edit1->setObjectName("Edit1");
   QMenu* Add1 = menu(Edit1, "Add1", "&Add");
   item(Add1, "Normal2", "&Normal", [this] { bttnAddClick(); });
-  // The program database arrives in its own step; until then these are shown unavailable.
-  item(Add1, "Fromdatabase1", "&From database", {})->setEnabled(false);
-  item(Add1, "Todatabase1", "&To database", {})->setEnabled(false);
+  item(Add1, "Fromdatabase1", "&From database", [this] { database1Click(); });
+  item(Add1, "Todatabase1", "&To database", [this] { todatabase1Click(); });
   follow(item(Edit1, "Edit2", "&Edit", {}), actEdit_);
   follow(item(Edit1, "Delete1", "&Delete", {}), actDelete_);
   follow(item(Edit1, "Duplicate1", "D&uplicate", {}), actDuplicate_);
@@ -242,7 +244,7 @@ void TfrmMain::buildMenus() {
   item(Help1, "About1", "&About...", [this] { about1Click(); });
 
   item(PopupMenu1_, "Normal1", "&Normal", [this] { bttnAddClick(); });
-  item(PopupMenu1_, "Database1", "&Database", {})->setEnabled(false);
+  item(PopupMenu1_, "Database1", "&Database", [this] { database1Click(); });
 }
 
 void TfrmMain::formCreate() {

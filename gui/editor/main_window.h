@@ -84,6 +84,8 @@ class TfrmMain : public QMainWindow {
   void contents1Click();
   void updatedatabase1Click();
   void about1Click();
+  void database1Click();
+  void todatabase1Click();
   SaveResult save();
   SaveResult saveOrThrow();
   void open1Click();
@@ -137,6 +139,8 @@ class TfrmMain : public QMainWindow {
 
   TfrmAdd* frmAdd_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
+  TfrmFromDatabase* frmFromDatabase_ = nullptr;
+  TfrmToDatabase* frmToDatabase_ = nullptr;
 };
 
 }  // namespace vantrell

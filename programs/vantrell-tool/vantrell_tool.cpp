@@ -18,7 +18,9 @@
 #include "core/plugins/plugin_host.h"
 #include "core/settings/settings.h"
 #include "core/version_info/file_version.h"
+#include "programs/vantrell-tool/database_commands.h"
 #include "programs/vantrell-tool/document_json.h"
+#include "programs/vantrell-tool/usage_error.h"
 
 namespace {
 
@@ -30,10 +32,7 @@ vantrell::PluginSearch searchPluginsWithWarnings(const std::filesystem::path& fo
 }
 
 using Arguments = std::span<char*>;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using vantrell::tool::UsageError;
 
 // Starts from the built-in header, not from any settings file.
 vantrell::Document freshDocument() {
@@ -156,6 +155,14 @@ constexpr Command kCommands[] = {
      "                                   (default: the plug-ins answering \"" VT_DEFAULT_FILTER "\")",
      convertCommand},
     {"version", "version FILE...                  print each file's version record, as JSON", versionCommand},
+    {"db", "db list [--database FILE]          every program of the database, as JSON",
+     vantrell::tool::databaseCommand},
+    {"db",
+     "db add --name NAME --file FILE [--params P] [--extract] [--command1 C] [--command2 C] [--command3 C]\n"
+     "                                   [--database FILE]  store a program; texts are cut to their columns' widths",
+     vantrell::tool::databaseCommand},
+    {"db", "db find NAME [--database FILE]     the first program of that exact name, as JSON",
+     vantrell::tool::databaseCommand},
 };
 
 void printUsage(std::FILE* to) {

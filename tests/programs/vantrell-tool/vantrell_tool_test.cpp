@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/base/version.h"
+#include "tests/common/program_database.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -143,6 +144,64 @@ TEST(VantrellTool, BadPluginsAreReportedAndTheOthersStillWork) {
   EXPECT_EQ(convert.status, 0) << convert.err;
   EXPECT_NE(convert.err.find("im_bad.dll"), std::string::npos) << convert.err;
   EXPECT_NE(vantrell::test::readFile(dir / "out.cmd").find("ed.exe /S"), std::string::npos);
+}
+
+TEST(VantrellTool, DbAddListAndFindWorkOnTheNamedDatabase) {
+  TempDir dir;
+  const auto file = vantrell::test::makeProgramDatabase(dir);
+  const std::string db = " --database " + file.string();
+  const ToolRun added = runTool(dir, "db add --name 'Caf\xE9 Tool' --file " + std::string(60, 'x') +
+                                         " --params '/S /D=x' --extract --command2 'regedit /s a.reg'" + db);
+  ASSERT_EQ(added.status, 0) << added.err;
+  const auto record = nlohmann::ordered_json::parse(added.out);
+  EXPECT_EQ(record, nlohmann::ordered_json::parse(R"({"ProgID": 1, "ProgramName": "Café Tool",
+      "Executable": ")" + std::string(50, 'x') + R"(", "Parameters": "/S /D=x", "Extract": true,
+      "Command1": "", "Command2": "regedit /s a.reg", "Command3": ""})"));
+  ASSERT_EQ(runTool(dir, "db add --name 'Caf\xC3\xA9 Tool' --file second.exe" + db).status, 0);
+  ASSERT_EQ(runTool(dir, "db add --name \"x'); DROP TABLE Programs; --\" --file y" + db).status, 0);
+
+  const ToolRun listed = runTool(dir, "db list" + db);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto all = nlohmann::ordered_json::parse(listed.out);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], record);
+  EXPECT_EQ(all[1]["Executable"], "second.exe");
+  EXPECT_EQ(all[2]["ProgramName"], "x'); DROP TABLE Programs; --");
+
+  const ToolRun found = runTool(dir, "db find 'Café Tool'" + db);
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(found.out), record);  // the first of the two
+  const ToolRun missing = runTool(dir, "db find 'Caf'" + db);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no program is named \"Caf\""), std::string::npos) << missing.err;
+}
+
+TEST(VantrellTool, DbReportsFileAndUsageErrors) {
+  TempDir dir;
+  const ToolRun empty = runTool(dir, "db list --database " + vantrell::test::makeProgramDatabase(dir).string());
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(empty.out), nlohmann::ordered_json::array());
+
+  const std::string missing = (dir / "none.mdb").string();
+  for (const std::string command : {"db list --database ", "db add --name a --file b --database "}) {
+    const ToolRun run = runTool(dir, command + missing);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  for (const char* wrong : {"db", "db drop", "db add --name a", "db find", "db list --bogus", "db add --file"})
+    EXPECT_EQ(runTool(dir, wrong).status, 2) << wrong;
+}
+
+TEST(VantrellTool, DbListReadsTheShippedCatalogue) {
+  TempDir dir;
+  const ToolRun run = runTool(dir, "db list");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto all = nlohmann::ordered_json::parse(run.out);
+  EXPECT_GE(all.size(), 60u);
+  const ToolRun found = runTool(dir, "db find 7-Zip");
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(found.out)["Parameters"], "/S");
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+-- The programs the editor offers in Add from Database, with the switches that
+-- install each one without questions. Every entry names the kind of installer
+-- it has, so the catalogue test can check that the switches fit it; the kind
+-- is kept in a temporary table and does not reach the shipped file.
+--
+-- Installer files are addressed through %PP%, the installers folder the
+-- batch file sets; MSI packages are run through msiexec. Commands go into a
+-- REG ADD line unchanged, so a double quote in them is written as \".
+
+CREATE TEMP TABLE Catalogue (
+  ProgramName TEXT NOT NULL,
+  Installer TEXT NOT NULL CHECK (Installer IN ('Inno Setup', 'NSIS', 'MSI', 'InstallShield', 'WiX bundle',
+                                               'Squirrel', 'Vendor')),
+  Executable TEXT NOT NULL,
+  Parameters TEXT NOT NULL,
+  Extract INTEGER NOT NULL,
+  Command1 TEXT NOT NULL DEFAULT '',
+  Command2 TEXT NOT NULL DEFAULT '',
+  Command3 TEXT NOT NULL DEFAULT ''
+);
+
+INSERT INTO Catalogue (ProgramName, Installer, Executable, Parameters, Extract, Command1, Command2) VALUES
+-- Browsers and mail
+('Mozilla Firefox', 'NSIS', '%PP%FirefoxSetup.exe', '/S', 0,
+ 'reg add HKLM\SOFTWARE\Policies\Mozilla\Firefox /v DisableAppUpdate /t REG_DWORD /d 1 /f',
+ 'cmd /c del /q %PUBLIC%\Desktop\Firefox.lnk'),
+('Mozilla Firefox ESR', 'NSIS', '%PP%FirefoxSetupESR.exe', '/S', 0, '', ''),
+('Mozilla Thunderbird', 'NSIS', '%PP%ThunderbirdSetup.exe', '/S', 0,
+ 'cmd /c del /q %PUBLIC%\Desktop\Thunderbird.lnk', ''),
+('Google Chrome', 'MSI', 'msiexec', '/i %PP%googlechromestandaloneenterprise64.msi /qn /norestart', 0,
+ 'regedit /s %PP%chrome-policies.reg', ''),
+('Microsoft Edge', 'MSI', 'msiexec', '/i %PP%MicrosoftEdgeEnterpriseX64.msi /qn /norestart', 0, '', ''),
+('Opera', 'Vendor', '%PP%OperaSetup.exe', '/silent /allusers=1 /launchopera=0 /setdefaultbrowser=0', 0, '', ''),
+('Brave', 'Vendor', '%PP%BraveBrowserStandaloneSetup.exe', '/silent /install', 0, '', ''),
+('Vivaldi', 'Vendor', '%PP%Vivaldi.x64.exe', '--vivaldi-silent --do-not-launch-chrome --system-level', 0, '', ''),
+-- Archivers
+('7-Zip', 'NSIS', '%PP%7z-x64.exe', '/S', 0, '', ''),
+('WinRAR', 'Vendor', '%PP%winrar-x64.exe', '/s', 0, '', ''),
+('PeaZip', 'Inno Setup', '%PP%peazip.WIN64.exe', '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART', 0, '', ''),
+('Bandizip', 'NSIS', '%PP%BANDIZIP-SETUP-STD-X64.EXE', '/S', 0, '', ''),
+('WinZip', 'MSI', 'msiexec', '/i %PP%winzip.msi /qn /norestart', 0, '', ''),
+-- Media
+('VLC media player', 'NSIS', '%PP%vlc-win64.exe', '/L=1033 /S', 0, '', ''),
+('Audacity', 'Inno Setup', '%PP%audacity-win-x64.exe', '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART', 0, '', ''),
+('foobar2000', 'NSIS', '%PP%foobar2000-x64.exe', '/S', 0, '', ''),
+('K-Lite Codec Pack Standard', 'Inno Setup', '%PP%K-Lite_Codec_Pack_Standard.exe', '/VERYSILENT /NORESTART', 0,
+ '', ''),
+('MPC-HC', 'Inno Setup', '%PP%MPC-HC.x64.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('Winamp', 'NSIS', '%PP%winamp_full.exe', '/S', 0, '', ''),
+('iTunes', 'Vendor', '%PP%iTunes64Setup.exe', '/quiet DESKTOP_SHORTCUTS=0', 0, '', ''),
+('Spotify', 'Vendor', '%PP%SpotifySetup.exe', '/silent', 0, '', ''),
+('HandBrake', 'NSIS', '%PP%HandBrake-x86_64-Win_GUI.exe', '/S', 0, '', ''),
+('OBS Studio', 'NSIS', '%PP%OBS-Studio-Full-Installer-x64.exe', '/S', 0, '', ''),
+('ImgBurn', 'NSIS', '%PP%SetupImgBurn.exe', '/S', 0, '', ''),
+-- Graphics
+('GIMP', 'Inno Setup', '%PP%gimp-setup.exe', '/VERYSILENT /NORESTART /ALLUSERS', 0, '', ''),
+('Inkscape', 'MSI', 'msiexec', '/i %PP%inkscape-x64.msi /qn /norestart', 0, '', ''),
+('Paint.NET', 'Vendor', '%PP%paint.net.install.x64.exe', '/auto DESKTOPSHORTCUT=0', 0, '', ''),
+('IrfanView', 'Vendor', '%PP%iview_setup.exe', '/silent /desktop=0 /thumbs=0 /group=1 /allusers=1 /assoc=1', 0,
+ '', ''),
+('IrfanView Plugins', 'Vendor', '%PP%iview_plugins_setup.exe', '/silent', 0, '', ''),
+('XnView MP', 'Inno Setup', '%PP%XnViewMP-win-x64.exe', '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART', 0, '', ''),
+('Greenshot', 'Inno Setup', '%PP%Greenshot-INSTALLER.exe', '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART', 0, '', ''),
+('ShareX', 'Inno Setup', '%PP%ShareX-setup.exe', '/VERYSILENT /NORESTART /NORUN', 0, '', ''),
+-- Office and PDF
+('LibreOffice', 'MSI', 'msiexec',
+ '/i %PP%LibreOffice_Win_x86-64.msi /qn /norestart ALLUSERS=1 CREATEDESKTOPLINK=0 REGISTER_ALL_MSO_TYPES=1', 0, '',
+ ''),
+('Microsoft 365 Apps', 'Vendor', '%PP%Office\setup.exe', '/configure %PP%Office\configuration.xml', 0, '', ''),
+('Adobe Acrobat Reader', 'MSI', 'msiexec', '/i %PP%AcroRead\AcroRead.msi /qn /norestart EULA_ACCEPT=YES', 1,
+ 'regedit /s %PP%AcroRead\no-updates.reg', ''),
+('Foxit PDF Reader', 'MSI', 'msiexec', '/i %PP%FoxitPDFReader.msi /qn /norestart', 0, '', ''),
+('SumatraPDF', 'Vendor', '%PP%SumatraPDF-install.exe', '-s -all-users', 0, '', ''),
+('PDFCreator', 'Inno Setup', '%PP%PDFCreator-Setup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('PDF24 Creator', 'MSI', 'msiexec', '/i %PP%pdf24-creator.msi /qn /norestart', 0, '', ''),
+('PDF-XChange Editor', 'MSI', 'msiexec', '/i %PP%EditorV10.x64.msi /qn /norestart', 0, '', ''),
+('Notepad++', 'NSIS', '%PP%npp.Installer.x64.exe', '/S', 0, '', ''),
+-- Runtimes
+('Microsoft Visual C++ 2015-2022 Redistributable (x64)', 'WiX bundle', '%PP%VC_redist.x64.exe',
+ '/install /quiet /norestart', 0, '', ''),
+('Microsoft Visual C++ 2015-2022 Redistributable (x86)', 'WiX bundle', '%PP%VC_redist.x86.exe',
+ '/install /quiet /norestart', 0, '', ''),
+('Microsoft Visual C++ 2013 Redistributable (x64)', 'WiX bundle', '%PP%vcredist2013_x64.exe',
+ '/install /quiet /norestart', 0, '', ''),
+('Microsoft Visual C++ 2012 Redistributable (x64)', 'WiX bundle', '%PP%vcredist2012_x64.exe',
+ '/install /quiet /norestart', 0, '', ''),
+('Microsoft Visual C++ 2010 Redistributable (x64)', 'Vendor', '%PP%vcredist2010_x64.exe', '/q /norestart', 0, '',
+ ''),
+('Microsoft Visual C++ 2008 Redistributable (x86)', 'Vendor', '%PP%vcredist2008_x86.exe', '/q', 0, '', ''),
+('Microsoft .NET Framework 4.8', 'Vendor', '%PP%ndp48-x86-x64-allos-enu.exe', '/q /norestart', 0, '', ''),
+('Microsoft .NET Desktop Runtime 8', 'WiX bundle', '%PP%windowsdesktop-runtime-8-win-x64.exe',
+ '/install /quiet /norestart', 0, '', ''),
+('Microsoft DirectX End-User Runtime', 'Vendor', '%PP%directx_Jun2010_redist.exe', '/Q /T:%TEMP%\DirectX /C', 1,
+ '%TEMP%\DirectX\DXSETUP.exe /silent', 'cmd /c rd /s /q %TEMP%\DirectX'),
+('Java Runtime Environment 8', 'Vendor', '%PP%jre-8-windows-x64.exe', '/s AUTO_UPDATE=0 REBOOT=0 SPONSORS=0', 0,
+ '', ''),
+('Eclipse Temurin JDK 21', 'MSI', 'msiexec',
+ '/i %PP%OpenJDK21U-jdk_x64_windows_hotspot.msi /qn ADDLOCAL=FeatureMain,FeatureEnvironment,FeatureJarFileRunWith,FeatureJavaHome',
+ 0, '', ''),
+('Python 3', 'WiX bundle', '%PP%python-3-amd64.exe', '/quiet InstallAllUsers=1 PrependPath=1 Include_test=0', 0,
+ '', ''),
+('Node.js', 'MSI', 'msiexec', '/i %PP%node-x64.msi /qn /norestart', 0, '', ''),
+-- Developer tools
+('Git for Windows', 'Inno Setup', '%PP%Git-64-bit.exe', '/VERYSILENT /NORESTART /NOCANCEL /SP- /SUPPRESSMSGBOXES', 0,
+ '', ''),
+('Visual Studio Code', 'Inno Setup', '%PP%VSCodeSetup-x64.exe', '/VERYSILENT /NORESTART /MERGETASKS=!runcode', 0,
+ '', ''),
+('Sublime Text', 'Inno Setup', '%PP%sublime_text_build_x64_setup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('PuTTY', 'MSI', 'msiexec', '/i %PP%putty-64bit-installer.msi /qn /norestart', 0, '', ''),
+('WinSCP', 'Inno Setup', '%PP%WinSCP-Setup.exe', '/VERYSILENT /NORESTART /ALLUSERS', 0, '', ''),
+('FileZilla Client', 'NSIS', '%PP%FileZilla_win64-setup.exe', '/S /user=all', 0, '', ''),
+('TortoiseGit', 'MSI', 'msiexec', '/i %PP%TortoiseGit-64bit.msi /qn /norestart', 0, '', ''),
+('TortoiseSVN', 'MSI', 'msiexec', '/i %PP%TortoiseSVN-x64.msi /qn /norestart ADDLOCAL=ALL', 0, '', ''),
+('CMake', 'MSI', 'msiexec', '/i %PP%cmake-windows-x86_64.msi /qn /norestart ADD_CMAKE_TO_PATH=System', 0, '', ''),
+('Wireshark', 'NSIS', '%PP%Wireshark-win64.exe', '/S /desktopicon=no', 0, '', ''),
+('Oracle VirtualBox', 'Vendor', '%PP%VirtualBox-Win.exe', '--silent --ignore-reboot', 0, '', ''),
+('VMware Workstation', 'InstallShield', '%PP%VMware-workstation-full.exe',
+ '/s /v/qn EULAS_AGREED=1 AUTOSOFTWAREUPDATE=0 DATACOLLECTION=0', 0, '', ''),
+('Docker Desktop', 'Vendor', '%PP%DockerDesktopInstaller.exe', 'install --quiet --accept-license', 0, '', ''),
+('Postman', 'Squirrel', '%PP%Postman-win64-Setup.exe', '-s', 0, '', ''),
+-- Communication and remote access
+('Zoom Workplace', 'MSI', 'msiexec', '/i %PP%ZoomInstallerFull.msi /qn /norestart', 0, '', ''),
+('Slack', 'MSI', 'msiexec', '/i %PP%slack-standalone-x64.msi /qn /norestart', 0, '', ''),
+('Discord', 'Squirrel', '%PP%DiscordSetup.exe', '-s', 0, '', ''),
+('TeamViewer', 'NSIS', '%PP%TeamViewer_Setup_x64.exe', '/S', 0, 'cmd /c del /q %PUBLIC%\Desktop\TeamViewer.lnk', ''),
+('AnyDesk', 'Vendor', '%PP%AnyDesk.exe', '--install \"%ProgramFiles(x86)%\AnyDesk\" --start-with-win --silent', 0, '',
+ ''),
+-- Utilities
+('CCleaner', 'NSIS', '%PP%ccsetup.exe', '/S', 0, 'cmd /c del /q %PUBLIC%\Desktop\CCleaner.lnk', ''),
+('Everything', 'NSIS', '%PP%Everything-Setup.x64.exe', '/S', 0, '', ''),
+('KeePass Password Safe 2', 'Inno Setup', '%PP%KeePass-2-Setup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('KeePassXC', 'MSI', 'msiexec', '/i %PP%KeePassXC-Win64.msi /qn /norestart', 0, '', ''),
+('Bitwarden', 'NSIS', '%PP%Bitwarden-Installer.exe', '/S /allusers', 0, '', ''),
+('TreeSize Free', 'Inno Setup', '%PP%TreeSizeFreeSetup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('CPU-Z', 'Inno Setup', '%PP%cpu-z-setup-en.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('HWiNFO', 'Inno Setup', '%PP%hwi_setup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('CrystalDiskInfo', 'Inno Setup', '%PP%CrystalDiskInfoSetup.exe', '/VERYSILENT /NORESTART', 0, '', ''),
+('WinMerge', 'Inno Setup', '%PP%WinMerge-x64-Setup.exe', '/VERYSILENT /SUPPRESSMSGBOXES /NORESTART', 0, '', ''),
+('Microsoft PowerToys', 'WiX bundle', '%PP%PowerToysSetup-x64.exe', '/quiet /norestart', 0, '', ''),
+('Open-Shell', 'Vendor', '%PP%OpenShellSetup.exe', '/qn ADDLOCAL=StartMenu', 0, '', ''),
+('Google Drive', 'Vendor', '%PP%GoogleDriveSetup.exe', '--silent --gsuite_shortcuts=false', 0, '', ''),
+('Steam', 'NSIS', '%PP%SteamSetup.exe', '/S', 0, 'cmd /c del /q %PUBLIC%\Desktop\Steam.lnk', ''),
+-- Drivers delivered as self-extracting packages: extract first, then run the setup inside
+('Realtek High Definition Audio Driver', 'InstallShield', '%PP%Realtek\Setup.exe', '-s', 1, '', ''),
+('NVIDIA Graphics Driver', 'Vendor', '%PP%NVIDIA\setup.exe', '-s -noreboot', 1, '', '');
+
+INSERT INTO Programs (ProgramName, Executable, Parameters, Extract, Command1, Command2, Command3)
+  SELECT ProgramName, Executable, Parameters, Extract, Command1, Command2, Command3 FROM Catalogue ORDER BY rowid;

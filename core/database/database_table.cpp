@@ -1,0 +1,277 @@
+#include "core/database/database_table.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+#include "core/base/ascii_case.h"
+#include "core/base/text_codec.h"
+#include "core/database/characters.h"
+
+namespace vantrell {
+namespace {
+
+// A name of the definition as an SQL identifier.
+std::string quoted(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+bool isYes(sqlite3_stmt* statement, int index) {
+  switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, index) != 0;
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, index) != 0.0;
+    case SQLITE_NULL:
+      return false;
+    default: {
+      const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+      for (std::string_view yes : {"1", "-1", "true", "yes", "on"})
+        if (equalsIgnoringAsciiCase(text, yes)) return true;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void DatabaseTable::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+DatabaseTable::DatabaseTable(TableDefinition definition) : definition_(definition) {
+  for (const auto& column : definition_.columns) {
+    if (!columnList_.empty()) columnList_ += ", ";
+    columnList_ += quoted(column.name);
+  }
+}
+
+DatabaseTable::~DatabaseTable() { close(); }
+
+DatabaseTable::Statement DatabaseTable::prepare(const std::string& sql) const {
+  sqlite3_stmt* statement = nullptr;
+  const int code =
+      sqlite3_prepare_v3(connection_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  if (code != SQLITE_OK) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+  return Statement(statement);
+}
+
+void DatabaseTable::open(DatabaseConnection& connection) {
+  close();
+  if (!connection.connected()) throw DatabaseError("The database connection is not open.");
+  connection_ = &connection;
+  try {
+    const std::string key = quoted(definition_.columns.front().name);
+    walk_ = prepare("SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " + key +
+                    " >= ?1 ORDER BY " + key);
+    first();
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void DatabaseTable::close() {
+  current_ = nullptr;
+  pending_.reset();
+  walk_.reset();
+  locate_[0].reset();
+  locate_[1].reset();
+  locateColumn_.clear();
+  insert_.reset();
+  connection_ = nullptr;
+}
+
+void DatabaseTable::requireActive() const {
+  if (!active()) throw DatabaseError("The table " + std::string(definition_.name) + " is not open.");
+}
+
+void DatabaseTable::step(sqlite3_stmt* statement) {
+  const int code = sqlite3_step(statement);
+  if (code == SQLITE_ROW) {
+    current_ = statement;
+    return;
+  }
+  current_ = nullptr;
+  sqlite3_reset(statement);
+  if (code != SQLITE_DONE) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+}
+
+void DatabaseTable::positionAt(std::int64_t key) {
+  requireActive();
+  sqlite3_reset(walk_.get());
+  sqlite3_bind_int64(walk_.get(), 1, key);
+  step(walk_.get());
+}
+
+void DatabaseTable::first() { positionAt(std::numeric_limits<std::int64_t>::min()); }
+
+void DatabaseTable::next() {
+  requireActive();
+  if (!current_) return;
+  if (current_ == walk_.get()) {
+    step(walk_.get());
+    return;
+  }
+  // The cursor stands on a located record: go on from the one after it.
+  const std::int64_t key = sqlite3_column_int64(current_, 0);
+  if (key == std::numeric_limits<std::int64_t>::max()) {
+    current_ = nullptr;
+    return;
+  }
+  positionAt(key + 1);
+}
+
+std::size_t DatabaseTable::columnIndex(std::string_view column) const {
+  for (std::size_t i = 0; i < definition_.columns.size(); ++i)
+    if (equalsIgnoringAsciiCase(definition_.columns[i].name, column)) return i;
+  throw DatabaseError("The table " + std::string(definition_.name) + " has no column " + std::string(column) + ".");
+}
+
+std::string_view DatabaseTable::textView(std::string_view column) const {
+  requireActive();
+  const int index = static_cast<int>(columnIndex(column));
+  if (!current_) throw DatabaseError("There is no current record in the table " + std::string(definition_.name) + ".");
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(current_, index));
+  if (!bytes) return {};
+  return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(current_, index)));
+}
+
+std::string DatabaseTable::text(std::string_view column) const { return toUtf8(textView(column)); }
+
+bool DatabaseTable::yesNo(std::string_view column) const {
+  requireActive();
+  const int index = static_cast<int>(columnIndex(column));
+  if (!current_) throw DatabaseError("There is no current record in the table " + std::string(definition_.name) + ".");
+  return isYes(current_, index);
+}
+
+void DatabaseTable::forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit) {
+  requireActive();
+  const Statement scan =
+      prepare("SELECT " + quoted(definition_.columns[columnIndex(column)].name) + " FROM " + quoted(definition_.name));
+  std::string converted;
+  int code;
+  while ((code = sqlite3_step(scan.get())) == SQLITE_ROW) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0));
+    std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 0)));
+    if (!isValidUtf8(value)) value = converted = toUtf8(value);
+    if (!visit(value)) return;
+  }
+  if (code != SQLITE_DONE) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+}
+
+bool DatabaseTable::locate(std::string_view column, std::string_view value) {
+  requireActive();
+  const std::size_t index = columnIndex(column);
+  if (!equalsIgnoringAsciiCase(locateColumn_, definition_.columns[index].name)) {
+    // Two statements take turns, so a search that finds nothing leaves the
+    // record found before it readable.
+    if (current_ == locate_[0].get() || current_ == locate_[1].get()) current_ = nullptr;
+    const std::string key = quoted(definition_.columns.front().name);
+    const std::string sql = "SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " +
+                            quoted(definition_.columns[index].name) + " = ?1 ORDER BY " + key + " LIMIT 1";
+    locate_[0] = prepare(sql);
+    locate_[1] = prepare(sql);
+    locateColumn_ = definition_.columns[index].name;
+  }
+  sqlite3_stmt* search = current_ == locate_[0].get() ? locate_[1].get() : locate_[0].get();
+  const std::string utf8 = toUtf8(value);
+  sqlite3_reset(search);
+  sqlite3_bind_text(search, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  const int code = sqlite3_step(search);
+  if (code == SQLITE_ROW) {
+    if (current_ && current_ != search) sqlite3_reset(current_);
+    current_ = search;
+    return true;
+  }
+  sqlite3_reset(search);
+  if (code != SQLITE_DONE) connection_->fail("Cannot search the table " + std::string(definition_.name) + " of", code);
+  return false;
+}
+
+void DatabaseTable::append() {
+  requireActive();
+  pending_.emplace(definition_.columns.size());
+}
+
+const ColumnDefinition& DatabaseTable::writableColumn(std::string_view column, ColumnKind kind) const {
+  requireActive();
+  if (!pending_) throw DatabaseError("No new record was started in the table " + std::string(definition_.name) + ".");
+  const ColumnDefinition& definition = definition_.columns[columnIndex(column)];
+  if (definition.kind == ColumnKind::AutoNumber)
+    throw DatabaseError("The column " + std::string(definition.name) + " is numbered by the database.");
+  if (definition.kind != kind)
+    throw DatabaseError("The column " + std::string(definition.name) + " does not hold " +
+                        (kind == ColumnKind::Text ? "texts." : "yes or no."));
+  return definition;
+}
+
+void DatabaseTable::setText(std::string_view column, std::string_view value) {
+  const ColumnDefinition& definition = writableColumn(column, ColumnKind::Text);
+  const std::string utf8 = toUtf8(value);
+  (*pending_)[columnIndex(column)] = std::string(firstCharacters(utf8, definition.width));
+}
+
+void DatabaseTable::setYesNo(std::string_view column, bool value) {
+  writableColumn(column, ColumnKind::YesNo);
+  (*pending_)[columnIndex(column)] = value ? "1" : "0";
+}
+
+void DatabaseTable::post() {
+  requireActive();
+  if (!pending_) throw DatabaseError("No new record was started in the table " + std::string(definition_.name) + ".");
+  // Taken out first: whatever happens below, this record is never stored later.
+  const std::vector<std::optional<std::string>> values = std::move(*pending_);
+  pending_.reset();
+  storePending(values);
+}
+
+void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& values) {
+  sqlite3* db = connection_->handle();
+  const std::string doing = "Cannot store the record in the table " + std::string(definition_.name) + " of";
+  if (!insert_) {
+    std::string columns, parameters;
+    for (std::size_t i = 1; i < definition_.columns.size(); ++i) {
+      columns += (i > 1 ? ", " : "") + quoted(definition_.columns[i].name);
+      parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    }
+    insert_ = prepare("INSERT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters + ")");
+  }
+  // The walk may hold the read lock of an unfinished step; writing needs it free.
+  if (current_) sqlite3_reset(current_);
+  current_ = nullptr;
+
+  int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) connection_->fail(doing, code);
+  sqlite3_stmt* insert = insert_.get();
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const int at = static_cast<int>(i);
+    if (!values[i])
+      sqlite3_bind_null(insert, at);
+    else if (definition_.columns[i].kind == ColumnKind::YesNo)
+      sqlite3_bind_int(insert, at, *values[i] == "1" ? 1 : 0);
+    else
+      sqlite3_bind_text(insert, at, values[i]->data(), static_cast<int>(values[i]->size()), SQLITE_STATIC);
+  }
+  code = sqlite3_step(insert);
+  if (code == SQLITE_DONE) code = SQLITE_OK;
+  sqlite3_reset(insert);
+  sqlite3_clear_bindings(insert);
+  if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) {
+    try {
+      connection_->fail(doing, code);
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+  positionAt(sqlite3_last_insert_rowid(db));
+}
+
+}  // namespace vantrell

@@ -1,0 +1,101 @@
+#pragma once
+// One table of an open connection, walked like a cursor: first, next, end;
+// a column read as text or yes/no; the first record whose column equals a
+// text; and a new record started, filled and stored. Values always travel
+// as bound parameters; only the fixed names of the definition enter the SQL.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/database_connection.h"
+
+struct sqlite3_stmt;
+
+namespace vantrell {
+
+enum class ColumnKind { AutoNumber, Text, YesNo };
+
+struct ColumnDefinition {
+  std::string_view name;
+  ColumnKind kind;
+  std::size_t width = 0;  // characters, for text columns
+};
+
+// The first column must be the auto-numbered key; it orders the records.
+struct TableDefinition {
+  std::string_view name;
+  std::span<const ColumnDefinition> columns;
+};
+
+class DatabaseTable {
+ public:
+  explicit DatabaseTable(TableDefinition definition);
+  ~DatabaseTable();
+  DatabaseTable(const DatabaseTable&) = delete;
+  DatabaseTable& operator=(const DatabaseTable&) = delete;
+
+  // Raises DatabaseError when the table or one of its columns is missing.
+  // The cursor starts on the first record.
+  void open(DatabaseConnection& connection);
+  void close();
+  bool active() const { return connection_ != nullptr; }
+
+  void first();
+  bool eof() const { return current_ == nullptr; }
+  void next();
+
+  // The current record's value; no value reads as "" and as no.
+  std::string text(std::string_view column) const;
+  std::string_view textView(std::string_view column) const;
+  bool yesNo(std::string_view column) const;
+
+  // Every record's value of one column, in whatever order the database reads
+  // them fastest (for lists that sort themselves); the cursor does not move.
+  // `visit` returns false to stop early.
+  void forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit);
+
+  // Moves to the first record, in key order, whose column equals the text
+  // exactly; when there is none the cursor stays where it was.
+  bool locate(std::string_view column, std::string_view value);
+
+  // A new record, stored only by post(). Texts are cut to the column's width
+  // in whole characters. A post that fails stores nothing and drops the record.
+  void append();
+  void setText(std::string_view column, std::string_view value);
+  void setYesNo(std::string_view column, bool value);
+  // Stores the record in one transaction and moves the cursor onto it.
+  void post();
+
+ private:
+  struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+  Statement prepare(const std::string& sql) const;
+  std::size_t columnIndex(std::string_view column) const;
+  const ColumnDefinition& writableColumn(std::string_view column, ColumnKind kind) const;
+  void requireActive() const;
+  // Puts the cursor on the first record whose key is at least `key`.
+  void positionAt(std::int64_t key);
+  void step(sqlite3_stmt* statement);
+  void storePending(const std::vector<std::optional<std::string>>& values);
+
+  TableDefinition definition_;
+  std::string columnList_;
+  DatabaseConnection* connection_ = nullptr;
+  Statement walk_;
+  Statement locate_[2];
+  std::string locateColumn_;
+  Statement insert_;
+  sqlite3_stmt* current_ = nullptr;
+  std::optional<std::vector<std::optional<std::string>>> pending_;
+};
+
+}  // namespace vantrell

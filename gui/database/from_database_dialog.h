@@ -1,0 +1,47 @@
+#pragma once
+// "Add from Database": pick a known program by name; its stored fields fill
+// the dialog and may be edited before the editor turns them into rows.
+
+#include "core/database/database_connection.h"
+#include "core/database/database_table.h"
+#include "gui/database/program_dialog.h"
+
+class QComboBox;
+class QStringListModel;
+
+namespace vantrell {
+
+class TfrmFromDatabase : public ProgramDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmFromDatabase(DatabaseDialogEnvironment environment, QWidget* parent = nullptr);
+
+  // Opens the read-only connection, then the table. Raises DatabaseError;
+  // nothing stays open after a failure.
+  void openDatabase();
+  // Closes the table, then the connection.
+  void closeDatabase();
+
+  // What "&Add" turns into rows: the name box's text and the fields.
+  ProgramRecord chosenProgram() const;
+  // True once the name box lists every name of this showing.
+  bool namesListed() const { return namesListed_; }
+
+ signals:
+  void namesFilled();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void fillNames();
+  void cmbProgramChange(const QString& text);
+
+  QComboBox* cmbProgram_;
+  QStringListModel* names_;
+  DatabaseConnection ADOConnection1_;
+  DatabaseTable tblPrograms_;
+  bool namesListed_ = false;
+};
+
+}  // namespace vantrell

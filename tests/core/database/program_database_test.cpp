@@ -1,0 +1,291 @@
+// The data layer on real SQLite files in temporary folders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/database/database_connection.h"
+#include "core/database/database_table.h"
+#include "core/database/programs_table.h"
+#include "tests/common/program_database.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+using namespace vantrell;
+using test::LockHolder;
+using test::RawDatabase;
+using test::TempDir;
+
+std::string readOnly(const std::filesystem::path& file) {
+  return programDatabaseConnectionString(file, AccessMode::Read);
+}
+std::string readWrite(const std::filesystem::path& file) {
+  return programDatabaseConnectionString(file, AccessMode::ReadWrite);
+}
+
+// A connection with a short busy wait, so tests of locks stay quick.
+struct Opened {
+  explicit Opened(const std::string& connectionString) : connection(connectionString) {
+    connection.busyTimeout = std::chrono::milliseconds(150);
+    connection.open();
+    table.open(connection);
+  }
+  DatabaseConnection connection;
+  DatabaseTable table{programs::kTable};
+};
+
+std::string messageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DatabaseError& error) {
+    return error.what();
+  }
+  ADD_FAILURE() << "no DatabaseError";
+  return {};
+}
+
+std::vector<ProgramRecord> walk(DatabaseTable& table) {
+  std::vector<ProgramRecord> records;
+  for (table.first(); !table.eof(); table.next()) records.push_back(currentProgram(table));
+  return records;
+}
+
+const ProgramRecord kSevenZip{"7-Zip", "%PP%7z.exe", "/S", false, "regedit /s 7z.reg", "", ""};
+const ProgramRecord kVlc{"VLC", "%PP%vlc.exe", "/L=1033 /S", true, "", "", ""};
+
+TEST(ProgramDatabase, StoresRecordsAndWalksThemInStoredOrder) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  {
+    Opened db(readWrite(file));
+    EXPECT_TRUE(db.table.eof());
+    storeProgram(db.table, kVlc);
+    EXPECT_EQ(currentProgram(db.table), kVlc);  // the cursor is on the stored record
+    storeProgram(db.table, kSevenZip);
+  }
+  Opened db(readOnly(file));
+  EXPECT_EQ(walk(db.table), (std::vector<ProgramRecord>{kVlc, kSevenZip}));
+  RawDatabase raw(file);
+  EXPECT_EQ(raw.column("SELECT ProgID FROM Programs ORDER BY ProgID"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(raw.value("SELECT quote(Command2) FROM Programs WHERE ProgID = 1"), "''");
+}
+
+TEST(ProgramDatabase, ReadOnlyModeRefusesWrites) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readOnly(file));
+  const std::string message = messageOf([&] { storeProgram(db.table, kSevenZip); });
+  EXPECT_NE(message.find("readonly"), std::string::npos) << message;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_EQ(RawDatabase(file).count(), 0);
+}
+
+TEST(ProgramDatabase, AMissingFileIsReportedAndNeverCreated) {
+  TempDir dir;
+  for (const auto& text : {readOnly(dir / "Vantrell.mdb"), readWrite(dir / "Vantrell.mdb")}) {
+    DatabaseConnection connection(text);
+    const std::string message = messageOf([&] { connection.open(); });
+    EXPECT_NE(message.find((dir / "Vantrell.mdb").string()), std::string::npos) << message;
+    EXPECT_NE(message.find("No such file"), std::string::npos) << message;
+    EXPECT_FALSE(connection.connected());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ProgramDatabase, ForeignFilesGiveClearErrors) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string content;
+    const char* expected;
+  } cases[] = {
+      {"jet.mdb", std::string("\0\1\0\0Standard Jet DB\0\1\0\0\0", 24), "Access files are not read"},
+      {"ace.accdb", std::string("\0\1\0\0Standard ACE DB\0\2\0\0\0", 24), "Access files are not read"},
+      {"text.mdb", std::string(4096, 'x'), "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(dir / c.name, c.content);
+    DatabaseConnection connection(readOnly(dir / c.name));
+    const std::string message = messageOf([&] { connection.open(); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    EXPECT_NE(message.find((dir / c.name).string()), std::string::npos) << message;
+    EXPECT_EQ(test::readFile(dir / c.name), c.content);
+  }
+}
+
+TEST(ProgramDatabase, AMissingTableOrColumnIsReportedWhenTheTableOpens) {
+  TempDir dir;
+  RawDatabase(dir / "none.mdb").exec("CREATE TABLE Other (x)");
+  RawDatabase(dir / "old.mdb").exec("CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName TEXT)");
+  for (const auto& [name, expected] :
+       {std::pair{"none.mdb", "no such table: Programs"}, std::pair{"old.mdb", "no such column: Executable"}}) {
+    DatabaseConnection connection(readOnly(dir / name));
+    connection.open();
+    DatabaseTable table(programs::kTable);
+    const std::string message = messageOf([&] { table.open(connection); });
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+    EXPECT_FALSE(table.active());
+  }
+}
+
+TEST(ProgramDatabase, TextsAreCutToTheirWidthInWholeCharacters) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  const std::string sixty(60, 'x');
+  std::string accented;  // 300 two-byte characters
+  for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";
+  const std::string boundary = std::string(49, 'a') + "\xE2\x82\xAC" + "tail";  // the euro sign is the 50th
+  {
+    Opened db(readWrite(file));
+    storeProgram(db.table, ProgramRecord{accented, sixty, std::string(300, 'p'), false, "", "", ""});
+    storeProgram(db.table, ProgramRecord{"b", boundary, "", false, "", "", ""});
+  }
+  RawDatabase raw(file);
+  EXPECT_EQ(raw.column("SELECT Executable FROM Programs ORDER BY ProgID"),
+            (std::vector<std::string>{std::string(50, 'x'), std::string(49, 'a') + "\xE2\x82\xAC"}));
+  EXPECT_EQ(raw.value("SELECT length(ProgramName) || ' ' || length(CAST(ProgramName AS BLOB)) FROM Programs ORDER BY "
+                      "ProgID LIMIT 1"),
+            "255 510");
+  EXPECT_EQ(raw.value("SELECT length(Parameters) FROM Programs ORDER BY ProgID LIMIT 1"), "255");
+}
+
+TEST(ProgramDatabase, TextsThatAreNotUtf8AreStoredAsUtf8) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  storeProgram(db.table, ProgramRecord{"Caf\xE9", "", "", false, "", "", ""});
+  EXPECT_EQ(RawDatabase(file).value("SELECT ProgramName FROM Programs"), "Caf\xC3\xA9");
+  EXPECT_TRUE(db.table.locate(programs::kProgramName, "Caf\xE9"));
+}
+
+TEST(ProgramDatabase, HostileTextsAreStoredAsTheyAre) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  const ProgramRecord hostile{
+      "x'); DROP TABLE Programs; --", "\"; DELETE FROM Programs; --", "' OR 1=1 --", true, "%s %n", "?1", "\\'"};
+  Opened db(readWrite(file));
+  storeProgram(db.table, kVlc);
+  storeProgram(db.table, hostile);
+  EXPECT_EQ(walk(db.table), (std::vector<ProgramRecord>{kVlc, hostile}));
+  ASSERT_TRUE(db.table.locate(programs::kProgramName, hostile.programName));
+  EXPECT_EQ(currentProgram(db.table), hostile);
+  EXPECT_FALSE(db.table.locate(programs::kProgramName, "' OR '1'='1"));
+}
+
+TEST(ProgramDatabase, DuplicateNamesAreListedTwiceAndFoundFirst) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  storeProgram(db.table, ProgramRecord{"Same", "first.exe", "/1", false, "c1", "", ""});
+  storeProgram(db.table, kVlc);
+  storeProgram(db.table, ProgramRecord{"Same", "second.exe", "/2", true, "", "", ""});
+  std::vector<std::string> names;
+  for (db.table.first(); !db.table.eof(); db.table.next()) names.push_back(db.table.text(programs::kProgramName));
+  EXPECT_EQ(names, (std::vector<std::string>{"Same", "VLC", "Same"}));
+  ASSERT_TRUE(db.table.locate(programs::kProgramName, "Same"));
+  EXPECT_EQ(db.table.text(programs::kExecutable), "first.exe");
+  // The walk goes on from the located record.
+  db.table.next();
+  EXPECT_EQ(db.table.text(programs::kProgramName), "VLC");
+}
+
+TEST(ProgramDatabase, LocateMatchesTheWholeTextExactlyAndKeepsTheCursorWhenNothingMatches) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  storeProgram(db.table, kSevenZip);
+  storeProgram(db.table, kVlc);
+  ASSERT_TRUE(db.table.locate(programs::kProgramName, "VLC"));
+  for (const char* miss : {"VL", "vlc", "VLC ", "", "7-Zip2"}) {
+    SCOPED_TRACE(miss);
+    EXPECT_FALSE(db.table.locate(programs::kProgramName, miss));
+    EXPECT_EQ(currentProgram(db.table), kVlc);
+  }
+}
+
+TEST(ProgramDatabase, MissingValuesReadAsEmptyAndNo) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  RawDatabase(file).exec(
+      "INSERT INTO Programs (ProgramName) VALUES ('bare');"
+      "INSERT INTO Programs (ProgramName, Extract) VALUES ('yes', 1);"
+      "INSERT INTO Programs (ProgramName, Executable, Parameters) VALUES (NULL, 42, x'CAFE')");
+  Opened db(readOnly(file));
+  const auto records = walk(db.table);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (ProgramRecord{"bare", "", "", false, "", "", ""}));
+  EXPECT_TRUE(records[1].extract);
+  EXPECT_EQ(records[2].programName, "");
+  EXPECT_EQ(records[2].executable, "42");
+  EXPECT_EQ(records[2].parameters, "\xC3\x8A\xC3\xBE");  // bytes that are no UTF-8 read as Windows-1252
+}
+
+TEST(ProgramDatabase, ARefusedRecordIsNeverStoredLater) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  RawDatabase(file).exec(
+      "CREATE TRIGGER NamesRequired BEFORE INSERT ON Programs WHEN NEW.ProgramName = '' "
+      "BEGIN SELECT RAISE(ABORT, 'a program needs a name'); END");
+  Opened db(readWrite(file));
+  const std::string message = messageOf([&] { storeProgram(db.table, ProgramRecord{"", "bad.exe"}); });
+  EXPECT_NE(message.find("a program needs a name"), std::string::npos) << message;
+  EXPECT_THROW(db.table.post(), DatabaseError);  // the refused record is gone
+  storeProgram(db.table, kVlc);
+  RawDatabase raw(file);
+  EXPECT_EQ(raw.column("SELECT Executable FROM Programs ORDER BY ProgID"), (std::vector<std::string>{"%PP%vlc.exe"}));
+}
+
+TEST(ProgramDatabase, AWriteLockHeldElsewhereGivesAClearErrorAndStoresNothing) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  {
+    LockHolder other(file, "BEGIN IMMEDIATE; INSERT INTO Programs (ProgramName) VALUES ('theirs')");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string message = messageOf([&] { storeProgram(db.table, kVlc); });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_NE(message.find("Another program is using the database"), std::string::npos) << message;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  }
+  EXPECT_EQ(RawDatabase(file).count(), 0);
+  storeProgram(db.table, kSevenZip);  // once the other program is done, storing works again
+  EXPECT_EQ(RawDatabase(file).count(), 1);
+}
+
+TEST(ProgramDatabase, AReaderThatBlocksTheCommitLeavesNoHalfStoredRecord) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  {
+    LockHolder reader(file, "BEGIN; SELECT count(*) FROM Programs");
+    const std::string message = messageOf([&] { storeProgram(db.table, kVlc); });
+    EXPECT_NE(message.find("Another program is using the database"), std::string::npos) << message;
+  }
+  EXPECT_EQ(RawDatabase(file).count(), 0);
+  EXPECT_EQ(walk(db.table), std::vector<ProgramRecord>{});
+}
+
+TEST(ProgramDatabase, AnExclusiveLockElsewhereMakesOpeningFail) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  LockHolder other(file, "BEGIN EXCLUSIVE");
+  DatabaseConnection connection(readOnly(file));
+  connection.busyTimeout = std::chrono::milliseconds(100);
+  const std::string message = messageOf([&] { connection.open(); });
+  EXPECT_NE(message.find("Another program is using the database"), std::string::npos) << message;
+  EXPECT_FALSE(connection.connected());
+}
+
+TEST(ProgramDatabase, TheKeyIsNumberedByTheDatabase) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  Opened db(readWrite(file));
+  db.table.append();
+  EXPECT_THROW(db.table.setText(programs::kProgID, "7"), DatabaseError);
+  EXPECT_THROW(db.table.setText(programs::kExtract, "yes"), DatabaseError);
+  EXPECT_THROW(db.table.setText("NoSuchColumn", "x"), DatabaseError);
+}
+
+}  // namespace
