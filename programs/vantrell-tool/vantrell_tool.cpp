@@ -19,14 +19,13 @@
 #include "core/settings/settings.h"
 #include "core/version_info/file_version.h"
 #include "programs/vantrell-tool/document_json.h"
+#include "programs/vantrell-tool/publish_command.h"
+#include "programs/vantrell-tool/usage_error.h"
 
 namespace {
 
 using Arguments = std::span<char*>;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using vantrell::tool::UsageError;
 
 // Starts from the built-in header, not from any settings file.
 vantrell::Document freshDocument() {
@@ -149,6 +148,13 @@ constexpr Command kCommands[] = {
      "                                   (default: the plug-ins answering \"" VT_DEFAULT_FILTER "\")",
      convertCommand},
     {"version", "version FILE...                  print each file's version record, as JSON", versionCommand},
+    {"publish", "publish keygen [NAME]            write a key pair for signed updates: NAME.key (secret), NAME.pub",
+     vantrell::tool::publishCommand},
+    {"publish",
+     "publish sign FOLDER --key NAME.key --location URL --program N --database N\n"
+     "             [--notes TEXT] [--serial N] [--info update.ini]\n"
+     "                                   write the signed update-info file for the files of FOLDER",
+     vantrell::tool::publishCommand},
 };
 
 void printUsage(std::FILE* to) {
