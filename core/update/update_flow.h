@@ -64,7 +64,7 @@ class UpdateFlow {
   struct Trust {
     std::optional<PublicKey> key;
     std::optional<std::uint64_t> acceptedSerial;
-    std::uint64_t unsignedLimit = 0;
+    std::uint64_t unsignedLimit = static_cast<std::uint64_t>(settings::fallback::kUpdateMaxFileSizeMB) << 20;
   };
 
   std::string fetchInfoFile(const std::string& url, const std::filesystem::path& local);

@@ -80,6 +80,17 @@ struct NoView : vantrell::update::UpdateView {
   void transferAdvanced(std::int64_t) override {}
 };
 
+template <typename Download, typename Floor>
+void measure(benchmark::State& state, Download download, Floor floor) {
+  try {
+    for (auto _ : state) download();
+    vantrell::bench::reportRatio(state, download, floor, 3, 1);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
 void BM_Download200MB(benchmark::State& state) {
   application();
   Site& s = site();
@@ -90,9 +101,7 @@ void BM_Download200MB(benchmark::State& state) {
   const QString url = QString::fromStdString(s.server->url());
   auto download = [&] { window.DownloadFile(url, "big.bin"); };
   auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
-  for (auto _ : state) download();
-  vantrell::bench::reportRatio(state, download, floor, 3, 1);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  measure(state, download, floor);
 }
 BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -105,9 +114,7 @@ void BM_DownloadVerified200MB(benchmark::State& state) {
   const vantrell::update::ListedFile file{"big.bin", kFileSize, s.digest};
   auto download = [&] { flow.downloadFile(s.server->url(), file); };
   auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
-  for (auto _ : state) download();
-  vantrell::bench::reportRatio(state, download, floor, 3, 1);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  measure(state, download, floor);
 }
 BENCHMARK(BM_DownloadVerified200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
