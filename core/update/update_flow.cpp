@@ -26,10 +26,6 @@ class StagingFolder {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
-  const std::filesystem::path& create() const {
-    std::filesystem::create_directories(path_);
-    return path_;
-  }
 
  private:
   std::filesystem::path path_;
@@ -128,7 +124,7 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
   const bool published = infoSigned_ && file.length && file.digest;
   const std::uint64_t limit = file.length ? *file.length : trust_.unsignedLimit;
 
-  std::filesystem::path stagingFolder = env_.programFolder / kStagingFolder;
+  const std::filesystem::path stagingFolder = env_.programFolder / kStagingFolder;
   std::filesystem::create_directories(stagingFolder);
   StagingFile staged(stagingFolder);
   std::optional<Sha256> hasher;
