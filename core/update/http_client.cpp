@@ -89,6 +89,8 @@ HttpClient::HttpClient() {
   ensureCurl();
   curl_ = curl_easy_init();
   if (!curl_) throw HttpError("the HTTP library could not start");
+  // Cookies live in memory for the run; every transfer sets all its other options anew.
+  curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
 }
 
 HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
@@ -102,7 +104,6 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
   headers.add("Accept: " + std::string(kAccept));
   headers.add("Content-Type: text/html");
 
-  curl_easy_reset(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -110,7 +111,6 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stall.count()));
@@ -126,6 +126,7 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
 
   const CURLcode result = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   const long status = transfer.status();
   if (status != 0 && !isSuccess(status)) {
