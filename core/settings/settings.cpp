@@ -119,4 +119,14 @@ void Settings::writeDatabaseVersion(std::string_view version) const {
   file_.writeString(key::kDatabaseVersion.section, key::kDatabaseVersion.name, version);
 }
 
+UpdateTrust Settings::readUpdateTrust() const {
+  const ProfileSnapshot s = file_.read();
+  return UpdateTrust{readText(s, key::kUpdatePublicKey, ""), readText(s, key::kAcceptedSerial, ""),
+                     readInt(s, key::kUpdateMaxFileSizeMB, fallback::kUpdateMaxFileSizeMB)};
+}
+
+void Settings::writeAcceptedSerial(std::string_view serial) const {
+  file_.writeString(key::kAcceptedSerial.section, key::kAcceptedSerial.name, serial);
+}
+
 }  // namespace vantrell::settings

@@ -39,6 +39,12 @@ inline constexpr Key kUpdateUrl{"Update", "URL"};
 inline constexpr Key kUpdateFileName{"Update", "FileName"};
 inline constexpr Key kProgramVersion{"Version", "Program"};
 inline constexpr Key kDatabaseVersion{"Version", "Database"};
+// The publisher's Ed25519 public key (base64); without it no download can be verified.
+inline constexpr Key kUpdatePublicKey{"Update", "PublicKey"};
+// Largest listed file accepted when no signed length says otherwise, in MiB.
+inline constexpr Key kUpdateMaxFileSizeMB{"Update", "MaxFileSizeMB"};
+// The highest serial number of a signed update-info file accepted so far.
+inline constexpr Key kAcceptedSerial{"Version", "Serial"};
 }  // namespace key
 
 namespace fallback {
@@ -50,6 +56,7 @@ inline constexpr bool kCmdow = false;
 inline constexpr std::string_view kTitle = "Installing Programs";
 inline constexpr std::string_view kIncrement = "1";
 inline constexpr std::string_view kLanguage = "English";
+inline constexpr std::int32_t kUpdateMaxFileSizeMB = 1024;
 }  // namespace fallback
 
 struct ScreenSize {
@@ -99,6 +106,13 @@ struct InstalledVersions {
   std::string database;
 };
 
+// What the updater trusts: the texts as stored; the update flow judges them.
+struct UpdateTrust {
+  std::string publicKey;
+  std::string acceptedSerial;
+  std::int32_t maxFileSizeMB = fallback::kUpdateMaxFileSizeMB;
+};
+
 class Settings {
  public:
   Settings(ProfileFile file, ScreenSize primaryScreen);
@@ -122,6 +136,8 @@ class Settings {
   InstalledVersions readInstalledVersions() const;
   void writeProgramVersion(std::string_view version) const;
   void writeDatabaseVersion(std::string_view version) const;
+  UpdateTrust readUpdateTrust() const;
+  void writeAcceptedSerial(std::string_view serial) const;
 
   Placement defaultPlacement() const;
   DialogPosition defaultDialogPosition(Dialog dialog) const;

@@ -20,6 +20,7 @@
 #include "core/version_info/file_version.h"
 #include "programs/vantrell-tool/database_commands.h"
 #include "programs/vantrell-tool/document_json.h"
+#include "programs/vantrell-tool/publish_command.h"
 #include "programs/vantrell-tool/usage_error.h"
 
 namespace {
@@ -163,6 +164,13 @@ constexpr Command kCommands[] = {
      vantrell::tool::databaseCommand},
     {"db", "db find NAME [--database FILE]     the first program of that exact name, as JSON",
      vantrell::tool::databaseCommand},
+    {"publish", "publish keygen [NAME]            write a key pair for signed updates: NAME.key (secret), NAME.pub",
+     vantrell::tool::publishCommand},
+    {"publish",
+     "publish sign FOLDER --key NAME.key --location URL --program N --database N\n"
+     "             [--notes TEXT] [--serial N] [--info update.ini]\n"
+     "                                   write the signed update-info file for the files of FOLDER",
+     vantrell::tool::publishCommand},
 };
 
 void printUsage(std::FILE* to) {

@@ -1,0 +1,121 @@
+// A 200 MB download from a local HTTP server through the update window (its
+// progress bar and event pump included), against the curl command-line
+// program fetching the same file from the same server in the same run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/common/ratio.h"
+#include "core/update/update_flow.h"
+#include "gui/update/update_window.h"
+#include "tests/common/http_server.h"
+#include "tests/common/temp_dir.h"
+#include "tests/gui/common/scripted_desktop.h"
+
+namespace {
+
+constexpr std::size_t kFileSize = 200u * 1024 * 1024;
+
+void runCurl(const std::string& url, const std::filesystem::path& out) {
+  std::vector<std::string> args{"curl", "--silent", "--fail", "--noproxy", "*", "--output", out.string(), url};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start curl");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
+}
+
+struct Site {
+  vantrell::test::TempDir root;
+  vantrell::test::TempDir program;
+  std::unique_ptr<vantrell::test::HttpServer> server;
+  vantrell::update::Digest digest{};
+
+  Site() {
+    std::string bytes(kFileSize, '\0');
+    std::mt19937_64 random(42);
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + i, &word, 8);
+    }
+    digest = vantrell::update::sha256(bytes);
+    vantrell::test::writeFile(root / "big.bin", bytes);
+    server = std::make_unique<vantrell::test::HttpServer>(root.path());
+  }
+};
+
+Site& site() {
+  static Site s;
+  return s;
+}
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "vantrell_bench";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+struct NoView : vantrell::update::UpdateView {
+  void showAddress(std::string_view) override {}
+  void showInstalled(std::string_view, std::string_view) override {}
+  void showPublished(std::string_view, std::string_view, std::string_view) override {}
+  void transferBegins(std::int64_t) override {}
+  void transferAdvanced(std::int64_t) override {}
+};
+
+template <typename Download, typename Floor>
+void measure(benchmark::State& state, Download download, Floor floor) {
+  try {
+    for (auto _ : state) download();
+    vantrell::bench::reportRatio(state, download, floor, 3, 1);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
+void BM_Download200MB(benchmark::State& state) {
+  application();
+  Site& s = site();
+  vantrell::test::ScriptedDesktop desktop;
+  vantrell::TfrmUpdate window(vantrell::UpdateWindowEnvironment{s.program.path(), desktop});
+  window.findChild<QTimer*>("Timer1")->stop();
+  window.show();
+  const QString url = QString::fromStdString(s.server->url());
+  auto download = [&] { window.DownloadFile(url, "big.bin"); };
+  auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
+  measure(state, download, floor);
+}
+BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with the published length and SHA-256 digest checked, as every
+// file of a signed update is.
+void BM_DownloadVerified200MB(benchmark::State& state) {
+  Site& s = site();
+  NoView view;
+  vantrell::update::UpdateFlow flow({s.program.path(), std::chrono::seconds(60)}, view);
+  const vantrell::update::ListedFile file{"big.bin", kFileSize, s.digest};
+  auto download = [&] { flow.downloadFile(s.server->url(), file); };
+  auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
+  measure(state, download, floor);
+}
+BENCHMARK(BM_DownloadVerified200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

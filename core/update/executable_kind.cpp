@@ -1,0 +1,48 @@
+#include "core/update/executable_kind.h"
+
+#include <array>
+
+#include "core/base/ascii_case.h"
+#include "core/settings/settings.h"
+
+namespace vantrell::update {
+namespace {
+
+constexpr std::array<std::string_view, 15> kExecutableExtensions{".exe", ".dll", ".com", ".scr", ".cpl",
+                                                                 ".ocx", ".sys", ".msi", ".bat", ".cmd",
+                                                                 ".ps1", ".vbs", ".js",  ".so",  ".dylib"};
+
+constexpr std::array<std::string_view, 7> kExecutableMagic{"MZ",
+                                                           "\x7f"
+                                                           "ELF",
+                                                           "\xfe\xed\xfa\xce",
+                                                           "\xfe\xed\xfa\xcf",
+                                                           "\xce\xfa\xed\xfe",
+                                                           "\xcf\xfa\xed\xfe",
+                                                           "#!"};
+
+std::string_view baseName(std::string_view name) {
+  const auto slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+bool hasExecutableExtension(std::string_view name) {
+  const std::string lower = toLowerAscii(baseName(name));
+  for (const auto extension : kExecutableExtensions)
+    if (lower.ends_with(extension)) return true;
+  // Versioned shared libraries: "libx.so.1".
+  return lower.find(".so.") != std::string::npos;
+}
+
+bool startsLikeExecutable(std::string_view head) {
+  for (const auto magic : kExecutableMagic)
+    if (head.starts_with(magic)) return true;
+  // Universal Mach-O binaries share their magic with Java class files; both are code.
+  return head.starts_with("\xca\xfe\xba\xbe");
+}
+
+bool isSettingsFile(std::string_view name) { return equalsIgnoringAsciiCase(baseName(name), settings::kFileName); }
+
+}  // namespace vantrell::update

@@ -1,0 +1,20 @@
+#pragma once
+// Whether a downloaded file holds code that something may run or load: such a
+// file is installed only when its digest was verified against a signed
+// update-info file.
+
+#include <string_view>
+
+namespace vantrell::update {
+
+// By the name's extension (.exe, .dll, .so, .bat, .ps1, ...), any letter case.
+bool hasExecutableExtension(std::string_view name);
+
+// By the first bytes: PE ("MZ"), ELF, Mach-O and scripts ("#!").
+bool startsLikeExecutable(std::string_view head);
+
+// The settings file decides which publisher key is trusted, so it is guarded
+// like code.
+bool isSettingsFile(std::string_view name);
+
+}  // namespace vantrell::update

@@ -1,0 +1,146 @@
+#include "core/update/http_client.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+
+namespace vantrell::update {
+namespace {
+
+constexpr long kBlockSize = 256 * 1024;
+
+void ensureCurl() {
+  static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (ready != CURLE_OK) throw HttpError(std::string("the HTTP library could not start: ") + curl_easy_strerror(ready));
+}
+
+bool isSuccess(long status) { return status >= 200 && status < 300; }
+
+class HeaderList {
+ public:
+  void add(const std::string& line) { list_ = curl_slist_append(list_, line.c_str()); }
+  curl_slist* get() const { return list_; }
+  ~HeaderList() { curl_slist_free_all(list_); }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+}  // namespace
+
+struct HttpClient::Transfer {
+  CURL* curl;
+  const TransferLimits& limits;
+  const std::function<void(std::string_view)>& receive;
+  TransferObserver* observer;
+  std::string statusLine;
+  std::uint64_t received = 0;
+  bool begun = false;
+  std::string refusal;
+  std::exception_ptr failure;
+
+  long status() const {
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+
+  // Body bytes of an answer that is no success are never handed on.
+  bool accept(std::string_view block) {
+    if (!begun) {
+      if (!isSuccess(status())) return false;
+      begun = true;
+      curl_off_t expected = -1;
+      curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+      if (observer) observer->transferBegins(expected > 0 ? expected : 0);
+    }
+    if (block.size() > limits.maxBytes - received) {
+      refusal = "the answer is longer than " + std::to_string(limits.maxBytes) + " bytes";
+      return false;
+    }
+    received += block.size();
+    receive(block);
+    if (observer) observer->transferAdvanced(static_cast<std::int64_t>(received));
+    return true;
+  }
+
+  static std::size_t onBody(char* data, std::size_t, std::size_t size, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    try {
+      return t->accept(std::string_view(data, size)) ? size : 0;
+    } catch (...) {
+      t->failure = std::current_exception();
+      return 0;
+    }
+  }
+
+  static std::size_t onHeader(char* data, std::size_t, std::size_t size, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::string_view line(data, size);
+    if (line.starts_with("HTTP/")) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      t->statusLine = line;
+    }
+    return size;
+  }
+};
+
+HttpClient::HttpClient() {
+  ensureCurl();
+  curl_ = curl_easy_init();
+  if (!curl_) throw HttpError("the HTTP library could not start");
+  // Cookies live in memory for the run; every transfer sets all its other options anew.
+  curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
+}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+void HttpClient::get(const std::string& url, const TransferLimits& limits,
+                     const std::function<void(std::string_view)>& receive, TransferObserver* observer) {
+  CURL* curl = static_cast<CURL*>(curl_);
+  Transfer transfer{curl, limits, receive, observer, {}, 0, false, {}, {}};
+  char error[CURL_ERROR_SIZE] = "";
+  HeaderList headers;
+  headers.add("Accept: " + std::string(kAccept));
+  headers.add("Content-Type: text/html");
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stall.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBlockSize);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+
+  const CURLcode result = curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
+  const long status = transfer.status();
+  if (status != 0 && !isSuccess(status)) {
+    std::string reason = transfer.statusLine.empty() ? "HTTP status " + std::to_string(status) : transfer.statusLine;
+    if (status >= 300 && status < 400) reason += " (redirects are not followed)";
+    throw HttpError(url + ": " + reason);
+  }
+  if (!transfer.refusal.empty()) throw HttpError(url + ": " + transfer.refusal);
+  if (result == CURLE_FILESIZE_EXCEEDED)
+    throw HttpError(url + ": the answer is longer than " + std::to_string(limits.maxBytes) + " bytes");
+  if (result == CURLE_OPERATION_TIMEDOUT)
+    throw HttpError(url + ": nothing was received for " + std::to_string(limits.stall.count()) + " seconds");
+  if (result != CURLE_OK) throw HttpError(url + ": " + (*error ? std::string(error) : curl_easy_strerror(result)));
+  if (!transfer.begun && observer) observer->transferBegins(0);
+}
+
+}  // namespace vantrell::update

@@ -1,0 +1,165 @@
+#include "core/update/update_flow.h"
+
+#include <sodium.h>
+
+#include <system_error>
+
+#include "core/base/atomic_file.h"
+#include "core/base/profile_file.h"
+#include "core/base/staging_file.h"
+#include "core/update/executable_kind.h"
+#include "core/update/listed_path.h"
+
+namespace vantrell::update {
+namespace {
+
+constexpr std::size_t kHeadBytes = 4;
+
+// Removes the staging folder with anything a broken run left in it.
+class StagingFolder {
+ public:
+  explicit StagingFolder(std::filesystem::path path) : path_(std::move(path)) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ~StagingFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::int32_t versionNumber(std::string_view text) {
+  const auto value = parseProfileInteger(text);
+  if (!value) throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+  return *value;
+}
+
+UpdateFlow::UpdateFlow(UpdateEnvironment environment, UpdateView& view)
+    : env_(std::move(environment)),
+      view_(view),
+      settings_(ProfileFile(env_.programFolder / settings::kFileName), settings::ScreenSize{}) {}
+
+UpdateOutcome UpdateFlow::run() {
+  const settings::UpdateSource source = settings_.readUpdateSource();
+  view_.showAddress(source.url + source.fileName);
+  const settings::InstalledVersions installed = settings_.readInstalledVersions();
+  view_.showInstalled(installed.program, installed.database);
+  const settings::UpdateTrust trust = settings_.readUpdateTrust();
+  if (!trust.publicKey.empty()) trust_.key = parsePublicKey(trust.publicKey);
+  trust_.acceptedSerial = parseUnsigned(trust.acceptedSerial);
+  trust_.unsignedLimit = static_cast<std::uint64_t>(std::max(trust.maxFileSizeMB, 1)) * 1024 * 1024;
+
+  const std::filesystem::path infoPath = localPathOf(env_.programFolder, source.fileName);
+  if (hasExecutableExtension(source.fileName) || isSettingsFile(source.fileName))
+    throw std::runtime_error("Refused file name \"" + source.fileName +
+                             "\": the update-info file cannot take the name of a program or of the settings file");
+  const std::string infoFile = fetchInfoFile(source.url + source.fileName, infoPath);
+
+  std::string_view infoText = infoFile;
+  if (trust_.key) infoText = verifySignedText(infoFile, *trust_.key);
+  infoSigned_ = trust_.key.has_value();
+  const UpdateInfo info(infoText);
+  if (infoSigned_) checkSerial(info);
+
+  const std::string base = info.location();
+  view_.showAddress(base);
+  const std::string program = info.programVersion();
+  const std::string database = info.databaseVersion();
+  view_.showPublished(program, database, info.notes());
+
+  UpdateOutcome outcome;
+  if (shouldUpdate(installed.program, program, installed.database, database)) {
+    const StagingFolder staging(env_.programFolder / kStagingFolder);
+    const std::int32_t count = info.numberOfFiles();
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const ListedFile file = info.listedFile(i);
+      view_.showAddress(base + file.name);
+      downloadFile(base, file);
+      outcome.installed.push_back(file.name);
+    }
+    settings_.writeProgramVersion(program);
+    settings_.writeDatabaseVersion(database);
+    const auto serial = info.serial();
+    if (infoSigned_ && serial && (!trust_.acceptedSerial || *serial > *trust_.acceptedSerial))
+      settings_.writeAcceptedSerial(std::to_string(*serial));
+    outcome.updated = true;
+  }
+  std::filesystem::remove(infoPath);
+  return outcome;
+}
+
+std::string UpdateFlow::fetchInfoFile(const std::string& url, const std::filesystem::path& local) {
+  std::string content;
+  http_.get(
+      url, TransferLimits{kInfoFileLimit, env_.stall}, [&content](std::string_view block) { content += block; },
+      &view_);
+  replaceFileAtomically(local, content);
+  return content;
+}
+
+void UpdateFlow::checkSerial(const UpdateInfo& info) const {
+  const auto serial = info.serial();
+  if (!serial) throw VerificationError("the signed update-info file carries no serial number ([Version] Serial)");
+  if (trust_.acceptedSerial && *serial < *trust_.acceptedSerial)
+    throw VerificationError("the update-info file's serial number " + std::to_string(*serial) + " is lower than the " +
+                            std::to_string(*trust_.acceptedSerial) +
+                            " accepted before: an older release is not installed again");
+}
+
+bool UpdateFlow::shouldUpdate(std::string_view installedProgram, std::string_view publishedProgram,
+                              std::string_view installedDatabase, std::string_view publishedDatabase) const {
+  const std::int32_t myProgram = versionNumber(installedProgram);
+  if (myProgram < versionNumber(publishedProgram)) return true;
+  const std::int32_t myDatabase = versionNumber(installedDatabase);
+  return myDatabase < versionNumber(publishedDatabase);
+}
+
+void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
+  const std::filesystem::path target = localPathOf(env_.programFolder, file.name);
+  const bool published = infoSigned_ && file.length && file.digest;
+  const std::uint64_t limit = file.length ? *file.length : trust_.unsignedLimit;
+
+  const std::filesystem::path stagingFolder = env_.programFolder / kStagingFolder;
+  std::filesystem::create_directories(stagingFolder);
+  StagingFile staged(stagingFolder);
+  std::optional<Sha256> hasher;
+  if (file.digest) hasher.emplace();
+  std::string head;
+  std::uint64_t received = 0;
+  try {
+    http_.get(
+        url + file.name, TransferLimits{limit, env_.stall},
+        [&](std::string_view block) {
+          if (head.size() < kHeadBytes) head.append(block.substr(0, kHeadBytes - head.size()));
+          if (hasher) hasher->update(block);
+          staged.append(block);
+          received += block.size();
+        },
+        &view_);
+  } catch (const HttpError& error) {
+    throw HttpError(std::string(error.what()) + "; " + file.name + " was not installed");
+  }
+
+  if (file.length && received != *file.length)
+    throw VerificationError(file.name + " is " + std::to_string(received) + " bytes long, but " +
+                            std::to_string(*file.length) + " were published; it was not installed");
+  if (hasher && sodium_memcmp(hasher->finish().data(), file.digest->data(), file.digest->size()) != 0)
+    throw VerificationError(file.name + " does not match its published SHA-256 digest; it was not installed");
+  const bool executable = startsLikeExecutable(head) || hasExecutableExtension(file.name) || isSettingsFile(file.name);
+  if (executable && !published)
+    throw VerificationError(
+        file.name +
+        (trust_.key ? " holds executable code but the update-info file publishes no length and digest for it"
+                    : " holds executable code and cannot be verified without a publisher key ([Update] PublicKey)") +
+        "; it was not installed");
+
+  std::filesystem::create_directories(target.parent_path());
+  staged.commitTo(target, startsLikeExecutable(head) ? 0755 : 0644);
+}
+
+}  // namespace vantrell::update

@@ -1,0 +1,94 @@
+// The publisher's tool as a real process, and the updater taking what it made.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/core/update/update_fixture.h"
+
+namespace vantrell::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun runTool(const std::string& arguments) {
+  const std::string command = std::string(VANTRELL_TOOL_PATH) + " " + arguments + " 2>&1";
+  ToolRun run{};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+TEST_F(UpdateTest, KeysAndInfoFileFromThePublishersToolUpdateTheProgramFolder) {
+  TempDir keys;
+  const ToolRun keygen = runTool("publish keygen " + quoted(keys / "release"));
+  ASSERT_EQ(keygen.status, 0) << keygen.out;
+  std::string publicKey = readFile(keys / "release.pub");
+  publicKey.pop_back();
+  EXPECT_THAT(keygen.out, HasSubstr("PublicKey=" + publicKey));
+  EXPECT_EQ(std::filesystem::status(keys / "release.key").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string secret = readFile(keys / "release.key");
+  EXPECT_EQ(runTool("publish keygen " + quoted(keys / "release")).status, 1);
+  EXPECT_EQ(readFile(keys / "release.key"), secret);
+
+  const std::string elf = std::string(
+                              "\x7f"
+                              "ELF",
+                              4) +
+                          std::string(5000, 'p');
+  writeFile(pub() / "ex_new.dll", elf);
+  std::filesystem::create_directories(pub() / "help");
+  writeFile(pub() / "help/Vantrell.chm", "help");
+  writeFile(program / "ex_new.dll", "old plug-in");
+  auto sign = [&](const char* programNumber) {
+    return runTool("publish sign " + quoted(pub()) + " --key " + quoted(keys / "release.key") + " --location " +
+                   server.url("pub/") + " --program " + programNumber + " --database 3 --notes 'New plug-in'");
+  };
+  const ToolRun signing = sign("6");
+  ASSERT_EQ(signing.status, 0) << signing.out;
+  settingsFile("5", "3", "PublicKey=" + publicKey + "\r\n");
+
+  const auto outcome = run();
+
+  EXPECT_THAT(outcome.installed, ::testing::ElementsAre("ex_new.dll", "help/Vantrell.chm"));
+  EXPECT_EQ(readFile(program / "ex_new.dll"), elf);
+  EXPECT_EQ(readFile(program / "help/Vantrell.chm"), "help");
+  EXPECT_EQ(view.notes, "New plug-in");
+  EXPECT_EQ(ProfileFile(program / "Vantrell.ini").readString("Version", "Program", ""), "6");
+
+  // The next release's plug-in is tampered with after signing.
+  writeFile(program / "ex_new.dll", "old plug-in");
+  ASSERT_EQ(sign("7").status, 0);
+  writeFile(pub() / "ex_new.dll", elf + "!");
+  EXPECT_THAT(failureOf(), HasSubstr("ex_new.dll"));
+  EXPECT_EQ(readFile(program / "ex_new.dll"), "old plug-in");
+  EXPECT_EQ(ProfileFile(program / "Vantrell.ini").readString("Version", "Program", ""), "6");
+}
+
+TEST(Publish, RefusesASecretKeyInsideTheFolderAndIncompleteCommands) {
+  TempDir folder;
+  ASSERT_EQ(runTool("publish keygen " + quoted(folder / "inside")).status, 0);
+  const ToolRun inside = runTool("publish sign " + quoted(folder.path()) + " --key " + quoted(folder / "inside.key") +
+                                 " --location http://127.0.0.1/ --program 1 --database 1");
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_THAT(inside.out, HasSubstr("the secret key lies inside"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "update.ini"));
+  const ToolRun missing = runTool("publish sign " + quoted(folder.path()) + " --key x.key");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_THAT(missing.out, HasSubstr("publish sign needs --location"));
+}
+
+}  // namespace
+}  // namespace vantrell::test

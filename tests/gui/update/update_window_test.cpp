@@ -1,0 +1,131 @@
+// The update window driven offscreen through whole runs against a real HTTP
+// server on 127.0.0.1.
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/base/profile_file.h"
+#include "core/update/publisher.h"
+#include "gui/update/update_window.h"
+#include "tests/common/http_server.h"
+#include "tests/common/temp_dir.h"
+#include "tests/gui/common/scripted_desktop.h"
+
+namespace vantrell::test {
+
+namespace {
+
+const std::string kElf = std::string(
+                             "\x7f"
+                             "ELF",
+                             4) +
+                         std::string(300000, '\x01');
+
+std::string testFile(const char* name) {
+  std::string text = readFile(std::filesystem::path(VANTRELL_TEST_DATA_DIR) / "update" / name);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+class UpdateWindowTest : public QObject {
+  Q_OBJECT
+
+  struct Run {
+    TempDir program;
+    TempDir site;
+    HttpServer server{site.path()};
+    ScriptedDesktop desktop;
+
+    Run() {
+      std::filesystem::create_directories(site / "pub");
+      writeFile(program / "Vantrell.ini", "[Update]\r\nURL=" + server.url("pub/") +
+                                              "\r\nFileName=update.ini\r\nPublicKey=" + testFile("test-publisher.pub") +
+                                              "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+      writeFile(program / "ex_new.dll", "old plug-in");
+      writeFile(site / "pub/ex_new.dll", kElf);
+      writeFile(site / "pub/Vantrell.mdb", "new database");
+    }
+    void publish() {
+      const update::Publication publication{"update.ini", server.url("pub/"), "6", "3", "Two new files", 7};
+      const auto key = update::fromBase64<64>(testFile("test-publisher.key"));
+      writeFile(site / "pub/update.ini", update::signedInfoFor(site / "pub", publication, *key));
+    }
+  };
+
+  template <typename T>
+  static T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) qFatal("no control %s", name);
+    return found;
+  }
+  static QString text(QWidget& window, const char* name) { return child<QLabel>(window, name)->text(); }
+
+ private slots:
+  void oneFullUpdate() {
+    Run run;
+    run.publish();
+    TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+    window.show();
+    auto* close = child<QPushButton>(window, "Button1");
+
+    QCOMPARE(window.windowTitle(), QString("Update Database"));
+    QCOMPARE(window.size(), QSize(449, 298));
+    QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox1")->title(), QString("  Your version  "));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox2")->title(), QString("  Online version  "));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox3")->title(), QString(" Update notes "));
+    QCOMPARE(close->text(), QString("&Close"));
+    QVERIFY(!close->isEnabled());
+    window.close();  // no way out while the flow has not ended
+    QVERIFY(window.isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 30000);
+
+    QCOMPARE(run.desktop.errors, QStringList());
+    QCOMPARE(text(window, "lblMyProg"), QString("5"));
+    QCOMPARE(text(window, "lblMyData"), QString("3"));
+    QCOMPARE(text(window, "lblOnlineProg"), QString("6"));
+    QCOMPARE(text(window, "lblOnlineData"), QString("3"));
+    QCOMPARE(text(window, "lblNotes"), QString("Two new files"));
+    QCOMPARE(text(window, "Label1"), QString::fromStdString(run.server.url("pub/ex_new.dll")));
+    auto* bar = child<QProgressBar>(window, "ProgressBar1");
+    QCOMPARE(bar->maximum(), static_cast<int>(kElf.size()));
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(readFile(run.program / "ex_new.dll") == kElf);
+    QCOMPARE(readFile(run.program / "Vantrell.mdb"), std::string("new database"));
+    const ProfileFile settings(run.program / "Vantrell.ini");
+    QCOMPARE(settings.readString("Version", "Program", ""), std::string("6"));
+    QCOMPARE(settings.readString("Version", "Serial", ""), std::string("7"));
+    QVERIFY(!std::filesystem::exists(run.program / "update.ini"));
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+  }
+
+  void aTamperedPluginIsReportedAndTheOldOneKept() {
+    Run run;
+    run.publish();
+    writeFile(run.site / "pub/ex_new.dll", kElf.substr(0, 1000) + "\x02" + kElf.substr(1001));
+    TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+    window.show();
+    auto* close = child<QPushButton>(window, "Button1");
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 30000);
+
+    QCOMPARE(run.desktop.errors.size(), 1);
+    QVERIFY2(run.desktop.errors.first().contains("ex_new.dll does not match its published SHA-256 digest"),
+             qPrintable(run.desktop.errors.first()));
+    QCOMPARE(readFile(run.program / "ex_new.dll"), std::string("old plug-in"));
+    QCOMPARE(ProfileFile(run.program / "Vantrell.ini").readString("Version", "Program", ""), std::string("5"));
+    close->click();
+    QVERIFY(!window.isVisible());
+  }
+};
+
+}  // namespace vantrell::test
+
+QTEST_MAIN(vantrell::test::UpdateWindowTest)
+#include "update_window_test.moc"
