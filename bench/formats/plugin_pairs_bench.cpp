@@ -72,10 +72,8 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-void openThrough(benchmark::State& state, const char* writer, const char* reader, const char* fileName, int rowCount) {
-  test::TempDir dir;
-  const auto file = dir / fileName;
-  saveWithPlugin(kProgramFolder / writer, file.string(), rowsOf(rowCount), 1);
+// Open of an existing file, against reading its bytes and making the rows' blocks.
+void openFile(benchmark::State& state, const char* reader, const std::filesystem::path& file) {
   const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / reader, file.string()).rows;
   auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / reader, file.string())); };
   for (auto _ : state) open();
@@ -88,6 +86,13 @@ void openThrough(benchmark::State& state, const char* writer, const char* reader
         makeAndDropBlocks(rows);
       },
       5, 3);
+}
+
+void openThrough(benchmark::State& state, const char* writer, const char* reader, const char* fileName, int rowCount) {
+  test::TempDir dir;
+  const auto file = dir / fileName;
+  saveWithPlugin(kProgramFolder / writer, file.string(), rowsOf(rowCount), 1);
+  openFile(state, reader, file);
 }
 
 void BM_SaveJsonTenThousandRows(benchmark::State& state) { saveThrough(state, "ex_json.dll", "a.json", 10'000); }
@@ -114,18 +119,7 @@ void BM_OpenWingetListTenThousandPackages(benchmark::State& state) {
   json += R"(], "SourceDetails": {"Name": "winget", "Type": "Microsoft.PreIndexed.Package"}}]})";
   const auto file = dir / "packages.json";
   test::writeFile(file, json);
-  const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / "im_winget.dll", file.string()).rows;
-  auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / "im_winget.dll", file.string())); };
-  for (auto _ : state) open();
-  bench::reportRatio(
-      state, open,
-      [&] {
-        std::string bytes;
-        readWholeFile(file, bytes);
-        benchmark::DoNotOptimize(bytes);
-        makeAndDropBlocks(rows);
-      },
-      5, 3);
+  openFile(state, "im_winget.dll", file);
 }
 BENCHMARK(BM_OpenWingetListTenThousandPackages)->Unit(benchmark::kMillisecond);
 
