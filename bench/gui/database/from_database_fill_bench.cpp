@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "bench/common/program_catalogue.h"
+#include "bench/common/qt_application.h"
 #include "bench/common/ratio.h"
 #include "gui/database/from_database_dialog.h"
 #include "tests/gui/common/scripted_desktop.h"
@@ -20,17 +21,8 @@ namespace {
 
 using namespace vantrell;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "vantrell_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void BM_FromDatabaseDialogFill100000(benchmark::State& state) {
-  application();
+  bench::application();
   test::TempDir dir;
   bench::makeCatalogue(dir);
   test::ScriptedDesktop desktop;

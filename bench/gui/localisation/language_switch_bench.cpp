@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/common/qt_application.h"
 #include "bench/common/ratio.h"
 #include "core/base/atomic_file.h"
 #include "core/localisation/ini_file.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using namespace vantrell;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "vantrell_bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
 
 struct Editor {
   Editor() {
@@ -42,7 +34,7 @@ struct Editor {
 };
 
 void BM_SwitchLanguageOfFiveWindows(benchmark::State& state) {
-  application();
+  bench::application();
   Editor editor;
   bool german = false;
   const auto flip = [&] {
@@ -60,7 +52,7 @@ void BM_SwitchLanguageOfFiveWindows(benchmark::State& state) {
 BENCHMARK(BM_SwitchLanguageOfFiveWindows)->Unit(benchmark::kMicrosecond);
 
 void BM_ChooseTheCurrentLanguageAgain(benchmark::State& state) {
-  application();
+  bench::application();
   Editor editor;
   editor.manager().SetCurrentLang("Deutsch");
   for (auto _ : state) editor.manager().SetCurrentLang("Deutsch");

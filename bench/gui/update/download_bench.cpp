@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/qt_application.h"
 #include "bench/common/ratio.h"
 #include "core/update/update_flow.h"
 #include "gui/update/update_window.h"
@@ -63,15 +64,6 @@ Site& site() {
   return s;
 }
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "vantrell_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 struct NoView : vantrell::update::UpdateView {
   void showAddress(std::string_view) override {}
   void showInstalled(std::string_view, std::string_view) override {}
@@ -92,7 +84,7 @@ void measure(benchmark::State& state, Download download, Floor floor) {
 }
 
 void BM_Download200MB(benchmark::State& state) {
-  application();
+  vantrell::bench::application();
   Site& s = site();
   vantrell::test::ScriptedDesktop desktop;
   vantrell::TfrmUpdate window(vantrell::UpdateWindowEnvironment{s.program.path(), desktop});

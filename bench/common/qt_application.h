@@ -1,0 +1,20 @@
+#pragma once
+// The one QApplication of the benchmark binary, made on first use; it draws
+// offscreen unless the caller chose a platform.
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace vantrell::bench {
+
+inline QApplication& application() {
+  static int argc = 1;
+  static char name[] = "vantrell_bench";
+  static char* argv[] = {name, nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace vantrell::bench
