@@ -1,9 +1,11 @@
 // Save and Open through the JSON, answer-file and winget plug-ins, against
-// the fair floor: writing or reading the same bytes and making the blocks the
-// rows cross the plug-in boundary in. An answer file holds at most 500
+// the fair floors of bench/common/fair_floors.h: a durable replacement of the
+// file or a read of its bytes, plus the blocks the rows cross the plug-in
+// boundary in. Save also reports the naive floor, an unflushed write. An answer file holds at most 500
 // commands, so its pair is measured at that size; the others at 10,000 rows.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/fair_floors.h"
 #include "bench/common/ratio.h"
 #include "core/base/atomic_file.h"
 #include "core/plugins/plugin_host.h"
@@ -27,21 +29,6 @@ Document rowsOf(int count) {
   return document;
 }
 
-std::vector<sdk::Row> sdkRows(const Document& document) {
-  std::vector<sdk::Row> rows;
-  for (std::size_t i = 0; i < document.rowCount(); ++i) {
-    const RowView row = document.row(i);
-    rows.push_back({std::string(row.description), std::string(row.programFile), std::string(row.parameters)});
-  }
-  return rows;
-}
-
-void makeAndDropBlocks(const std::vector<sdk::Row>& rows) {
-  TKolommen blocks = sdk::makeRows(rows);
-  benchmark::DoNotOptimize(blocks);
-  vt_rows_release(&blocks);
-}
-
 void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -51,7 +38,7 @@ void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
 void saveThrough(benchmark::State& state, const char* plugin, const char* fileName, int rowCount) {
   test::TempDir dir;
   const Document document = rowsOf(rowCount);
-  const std::vector<sdk::Row> rows = sdkRows(document);
+  const std::vector<sdk::Row> rows = bench::sdkRows(document);
   const auto file = dir / fileName;
   auto save = [&] {
     std::filesystem::remove(file);
@@ -64,11 +51,18 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
   bench::reportRatio(
       state, save,
       [&] {
-        std::filesystem::remove(dir / "plain");
-        makeAndDropBlocks(rows);
-        plainWrite(dir / "plain", bytes);
+        std::filesystem::remove(dir / "floor");
+        bench::makeAndDropBlocks(rows);
+        bench::durableWrite(dir / "floor", bytes);
       },
       5, 3);
+  bench::reportRatio(
+      state, save,
+      [&] {
+        bench::makeAndDropBlocks(rows);
+        plainWrite(dir / "plain", bytes);
+      },
+      5, 3, "x_unflushed_write", "unflushed_write_ns");
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
@@ -83,7 +77,7 @@ void openFile(benchmark::State& state, const char* reader, const std::filesystem
         std::string bytes;
         readWholeFile(file, bytes);
         benchmark::DoNotOptimize(bytes);
-        makeAndDropBlocks(rows);
+        bench::makeAndDropBlocks(rows);
       },
       5, 3);
 }
