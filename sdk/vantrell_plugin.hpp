@@ -6,6 +6,14 @@
 //       vantrell::sdk::Document loadMyFormat(const std::string& fileName);
 //   VANTRELL_EXPORT_PLUGIN("My format (*.my)|*.my", saveMyFormat)
 //       void saveMyFormat(const std::string& fileName, const vantrell::sdk::Document& document);
+//
+// For long lists, the same without copying every text twice: Save sees the
+// rows as views into the editor's blocks, Load makes its rows straight into
+// the row array it hands back.
+//   VANTRELL_IMPORT_PLUGIN_ROWS("My format (*.my)|*.my", loadMyFormat)
+//       vantrell::sdk::LoadedDocument loadMyFormat(const std::string& fileName);
+//   VANTRELL_EXPORT_PLUGIN_VIEWS("My format (*.my)|*.my", saveMyFormat)
+//       void saveMyFormat(const std::string& fileName, const vantrell::sdk::DocumentView& document);
 #ifndef VANTRELL_PLUGIN_HPP
 #define VANTRELL_PLUGIN_HPP
 
@@ -99,6 +107,107 @@ inline std::vector<Row> toRows(TKolommen rows) {
   return out;
 }
 
+// A row as views into the texts Save received; valid during the call.
+struct RowView {
+  std::string_view description;
+  std::string_view programFile;
+  std::string_view parameters;
+};
+
+struct DocumentView {
+  std::vector<RowView> rows;
+  std::string_view programPath;
+  std::string_view title;
+  bool cmdow = false;
+  std::int32_t increment = 0;
+};
+
+inline std::string_view toView(VtText text) {
+  const std::int32_t length = vt_text_length(text);
+  if (length < 0) throw std::runtime_error("a text with a negative length crossed the plug-in boundary");
+  return {vt_text_data(text), static_cast<std::size_t>(length)};
+}
+
+inline std::vector<RowView> toRowViews(TKolommen rows) {
+  const std::int32_t count = vt_rows_count(rows);
+  if (count < 0) throw std::runtime_error("a row array with a negative count crossed the plug-in boundary");
+  std::vector<RowView> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i)
+    out.push_back(
+        RowView{toView(rows[i][VT_DESCRIPTION]), toView(rows[i][VT_PROGRAM_FILE]), toView(rows[i][VT_PARAMETERS])});
+  return out;
+}
+
+inline DocumentView viewOf(const Document& document) {
+  DocumentView view{{}, document.programPath, document.title, document.cmdow, document.increment};
+  view.rows.reserve(document.rows.size());
+  for (const Row& row : document.rows) view.rows.push_back(RowView{row.description, row.programFile, row.parameters});
+  return view;
+}
+
+// Rows made one by one straight into a row array, which grows as rows come.
+class RowArray {
+ public:
+  RowArray() = default;
+  RowArray(RowArray&& other) noexcept : rows_(other.rows_), size_(other.size_) {
+    other.rows_ = nullptr;
+    other.size_ = 0;
+  }
+  RowArray& operator=(RowArray&& other) noexcept {
+    if (this != &other) {
+      vt_rows_release(&rows_);
+      rows_ = other.rows_;
+      size_ = other.size_;
+      other.rows_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~RowArray() { vt_rows_release(&rows_); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view text(std::size_t row, int column) const { return toView(rows_[row][column]); }
+
+  void append(std::string_view description, std::string_view programFile, std::string_view parameters) {
+    if (size_ == static_cast<std::size_t>(vt_rows_count(rows_))) {
+      if (size_ >= 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
+      const std::size_t capacity = size_ < 64 ? 64 : 2 * size_;
+      if (!vt_rows_resize(&rows_, static_cast<std::int32_t>(capacity < 0x7FFFFFF ? capacity : 0x7FFFFFF)))
+        throw std::bad_alloc();
+    }
+    ++size_;
+    setText(size_ - 1, VT_DESCRIPTION, description);
+    setText(size_ - 1, VT_PROGRAM_FILE, programFile);
+    setText(size_ - 1, VT_PARAMETERS, parameters);
+  }
+  void setText(std::size_t row, int column, std::string_view text) {
+    vt_text_store(&rows_[row][column], makeText(text));
+  }
+
+  // The array, exactly as long as the rows made; the caller owns its reference.
+  TKolommen release() {
+    if (!vt_rows_resize(&rows_, static_cast<std::int32_t>(size_))) throw std::bad_alloc();
+    size_ = 0;
+    TKolommen made = rows_;
+    rows_ = nullptr;
+    return made;
+  }
+
+ private:
+  TKolommen rows_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+struct LoadedDocument {
+  RowArray rows;
+  std::string programPath;
+  std::string title;
+  bool cmdow = false;
+  std::int32_t increment = 0;
+};
+
 namespace detail {
 
 inline std::string& lastError() {
@@ -147,6 +256,40 @@ void load(LoadFn loadFn, VtText fileName, TKolommen* rows, VtText* programPath, 
   });
 }
 
+template <typename LoadFn>
+void loadRows(LoadFn loadFn, VtText fileName, TKolommen* rows, VtText* programPath, VtText* title, std::uint8_t* cmdow,
+              std::int32_t* increment) noexcept {
+  guarded([&] {
+    LoadedDocument document = loadFn(toString(fileName));
+    VtText madePath = makeText(document.programPath);
+    VtText madeTitle = nullptr;
+    TKolommen madeRows = nullptr;
+    try {
+      madeTitle = makeText(document.title);
+      madeRows = document.rows.release();
+    } catch (...) {
+      vt_text_release(&madePath);
+      vt_text_release(&madeTitle);
+      throw;
+    }
+    vt_rows_release(rows);
+    *rows = madeRows;
+    vt_text_store(programPath, madePath);
+    vt_text_store(title, madeTitle);
+    *cmdow = document.cmdow ? 1 : 0;
+    *increment = document.increment;
+  });
+}
+
+template <typename SaveFn>
+void saveViews(SaveFn saveFn, VtText fileName, TKolommen rows, VtText programPath, VtText title, std::uint32_t cmdow,
+               std::int32_t increment) noexcept {
+  guarded([&] {
+    const DocumentView document{toRowViews(rows), toView(programPath), toView(title), (cmdow & 0xFF) != 0, increment};
+    saveFn(toString(fileName), document);
+  });
+}
+
 template <typename SaveFn>
 void save(SaveFn saveFn, VtText fileName, TKolommen rows, VtText programPath, VtText title, std::uint32_t cmdow,
           std::int32_t increment) noexcept {
@@ -189,6 +332,20 @@ inline void takeLastError(VtText* message) noexcept {
   extern "C" VT_EXPORT void VT_CALL Save(VtText fileName, TKolommen rows, VtText programPath, VtText title, \
                                          std::uint32_t cmdow, std::int32_t increment) {                     \
     vantrell::sdk::detail::save(saveFn, fileName, rows, programPath, title, cmdow, increment);              \
+  }
+
+#define VANTRELL_IMPORT_PLUGIN_ROWS(filter, loadFn)                                                            \
+  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                       \
+  extern "C" VT_EXPORT void VT_CALL Load(VtText fileName, TKolommen* rows, VtText* programPath, VtText* title, \
+                                         std::uint8_t* cmdow, std::int32_t* increment) {                       \
+    vantrell::sdk::detail::loadRows(loadFn, fileName, rows, programPath, title, cmdow, increment);             \
+  }
+
+#define VANTRELL_EXPORT_PLUGIN_VIEWS(filter, saveFn)                                                        \
+  VANTRELL_PLUGIN_COMMON_EXPORTS(filter)                                                                    \
+  extern "C" VT_EXPORT void VT_CALL Save(VtText fileName, TKolommen rows, VtText programPath, VtText title, \
+                                         std::uint32_t cmdow, std::int32_t increment) {                     \
+    vantrell::sdk::detail::saveViews(saveFn, fileName, rows, programPath, title, cmdow, increment);         \
   }
 
 #endif

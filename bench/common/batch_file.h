@@ -30,10 +30,11 @@ inline void writeBatchFile(const std::filesystem::path& path) {
   out << "EXIT\r\n";
 }
 
-// What the rows hold: per row a pointer, a block of three lengths and the
-// texts, and the allocator's bookkeeping for the block.
+// What the rows hold: per row a pointer and a block of three lengths and the
+// texts (rows read from a file share large chunks, so there is no per-row
+// allocator bookkeeping).
 inline std::size_t rowBytes(const Document& d) {
-  std::size_t bytes = d.rowCount() * (sizeof(void*) + 12 + 16);
+  std::size_t bytes = d.rowCount() * (sizeof(void*) + 12);
   for (std::size_t i = 0; i < d.rowCount(); ++i) {
     const RowView r = d.row(i);
     bytes += r.description.size() + r.programFile.size() + r.parameters.size();

@@ -6,7 +6,6 @@
 #include "core/base/ascii_case.h"
 #include "core/base/atomic_file.h"
 #include "core/base/line_breaks.h"
-#include "core/document/split_string.h"
 
 namespace vantrell {
 namespace {
@@ -76,10 +75,18 @@ void BatchReader::readValueLine(std::string_view text) {
   }
   if (currentRowFilled_) return;
 
-  splitStringInto(dropFirst(text, kValueHeadLength), " ", pieces_);
-  parameters_.clear();
-  for (std::size_t i = 1; i < pieces_.size(); ++i) parameters_.append(pieces_[i]).push_back(' ');
-  document_.setCommand(*currentRow_, pieces_.empty() ? std::string_view() : pieces_.front(), parameters_);
+  // The program file ends at the first blank. The parameters are the rest,
+  // each blank-separated piece followed by a blank: the rest as it stands,
+  // with a blank added unless it already ends in one.
+  const std::string_view command = dropFirst(text, kValueHeadLength);
+  const std::size_t blank = command.find(' ');
+  const std::string_view programFile = command.substr(0, blank);
+  std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
+  if (!parameters.empty() && parameters.back() != ' ') {
+    parameters_.assign(parameters).push_back(' ');
+    parameters = parameters_;
+  }
+  document_.setCommand(*currentRow_, programFile, parameters);
   currentRowFilled_ = true;
 }
 

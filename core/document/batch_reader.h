@@ -45,7 +45,6 @@ class BatchReader {
   bool currentRowFilled_ = false;
   std::string pending_;
   bool skipLineFeed_ = false;
-  std::vector<std::string_view> pieces_;
   std::string parameters_;
 };
 

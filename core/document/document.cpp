@@ -2,36 +2,87 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
 namespace vantrell {
 
-Document::StoredRow::StoredRow(std::string_view description, std::string_view programFile,
-                               std::string_view parameters) {
-  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description.size()),
-                                    static_cast<std::uint32_t>(programFile.size()),
-                                    static_cast<std::uint32_t>(parameters.size())};
-  block_ = std::make_unique_for_overwrite<char[]>(sizeof lengths + description.size() + programFile.size() +
-                                                  parameters.size());
-  char* at = block_.get();
-  std::memcpy(at, lengths, sizeof lengths);
-  at += sizeof lengths;
-  for (std::string_view text : {description, programFile, parameters}) {
+namespace {
+
+constexpr std::size_t kLengthsBytes = 3 * sizeof(std::uint32_t);
+
+char* writeTexts(char* at, std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) {
     if (!text.empty()) std::memcpy(at, text.data(), text.size());
     at += text.size();
   }
+  return at;
+}
+
+void writeLengths(char* block, std::string_view description, std::string_view programFile,
+                  std::string_view parameters) {
+  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description.size()),
+                                    static_cast<std::uint32_t>(programFile.size()),
+                                    static_cast<std::uint32_t>(parameters.size())};
+  std::memcpy(block, lengths, sizeof lengths);
+}
+
+bool overlaps(std::string_view text, const char* begin, const char* end) {
+  return !text.empty() && text.data() < end && text.data() + text.size() > begin;
+}
+
+}  // namespace
+
+Document::StoredRow::StoredRow(RowArena* arena, std::string_view description, std::string_view programFile,
+                               std::string_view parameters) {
+  const std::size_t size = kLengthsBytes + description.size() + programFile.size() + parameters.size();
+  char* block = arena ? arena->allocate(size) : nullptr;
+  tagged_ = reinterpret_cast<std::uintptr_t>(block);
+  if (!block) {
+    block = new char[size];
+    tagged_ = reinterpret_cast<std::uintptr_t>(block) | kAlone;
+  }
+  writeLengths(block, description, programFile, parameters);
+  writeTexts(block + kLengthsBytes, {description, programFile, parameters});
+}
+
+Document::StoredRow& Document::StoredRow::operator=(StoredRow&& other) noexcept {
+  if (this != &other) {
+    if (alone()) delete[] block();
+    tagged_ = std::exchange(other.tagged_, 0);
+  }
+  return *this;
+}
+
+Document::StoredRow::~StoredRow() {
+  if (alone()) delete[] block();
 }
 
 RowView Document::StoredRow::view() const {
   std::uint32_t lengths[3];
-  std::memcpy(lengths, block_.get(), sizeof lengths);
-  const char* at = block_.get() + sizeof lengths;
+  std::memcpy(lengths, block(), sizeof lengths);
+  const char* at = block() + kLengthsBytes;
   RowView row;
   row.description = std::string_view(at, lengths[0]);
   row.programFile = std::string_view(at + lengths[0], lengths[1]);
   row.parameters = std::string_view(at + lengths[0] + lengths[1], lengths[2]);
   return row;
+}
+
+bool Document::StoredRow::setCommandInPlace(RowArena& arena, std::string_view programFile,
+                                            std::string_view parameters) {
+  if (alone()) return false;
+  const std::string_view description = view().description;
+  char* const texts = block() + kLengthsBytes;
+  const std::size_t size = kLengthsBytes + description.size() + programFile.size() + parameters.size();
+  // The new texts must not come from the bytes they are about to overwrite.
+  const char* const oldEnd = texts + description.size() + view().programFile.size() + view().parameters.size();
+  if (overlaps(programFile, texts, oldEnd) || overlaps(parameters, texts, oldEnd) || !arena.extendLast(block(), size))
+    return false;
+  writeLengths(block(), description, programFile, parameters);
+  writeTexts(texts + description.size(), {programFile, parameters});
+  return true;
 }
 
 void Document::userSetsTitle(std::string title) {
@@ -73,7 +124,7 @@ CommandRow Document::fieldsForEdit(std::size_t index) const {
 std::size_t Document::add(std::optional<std::size_t> selected, CommandRow fields) {
   if (selected) checkIndex(*selected);
   const std::size_t at = selected ? *selected + 1 : rows_.size();
-  StoredRow row(withDescriptionMark(std::move(fields)));
+  StoredRow row = userRow(withDescriptionMark(std::move(fields)));
   unsavedChanges_ = true;
   insert(at, std::move(row));
   return at;
@@ -82,7 +133,7 @@ std::size_t Document::add(std::optional<std::size_t> selected, CommandRow fields
 std::size_t Document::insertAfter(std::optional<std::size_t> selected, const CommandRow& row) {
   if (selected) checkIndex(*selected);
   const std::size_t at = selected ? *selected + 1 : rows_.size();
-  insert(at, StoredRow(row));
+  insert(at, userRow(row));
   return at;
 }
 
@@ -94,7 +145,7 @@ void Document::insert(std::size_t at, StoredRow row) {
 
 void Document::edit(std::size_t index, CommandRow fields) {
   checkIndex(index);
-  rows_[index] = StoredRow(withDescriptionMark(std::move(fields)));
+  rows_[index] = userRow(withDescriptionMark(std::move(fields)));
   unsavedChanges_ = true;
   if (observer_) observer_->rowChanged(index);
 }
@@ -112,7 +163,7 @@ std::size_t Document::duplicate(std::size_t index) {
   unsavedChanges_ = true;
   const RowView original = rows_[index].view();
   const std::size_t at = rows_.size();
-  insert(at, StoredRow(original.description, original.programFile, original.parameters));
+  insert(at, StoredRow(nullptr, original.description, original.programFile, original.parameters));
   return at;
 }
 
@@ -136,21 +187,23 @@ std::size_t Document::moveDown(std::size_t index) {
   return swapWithNext(index, index, index + 1);
 }
 
-void Document::append(const CommandRow& row) { insert(rows_.size(), StoredRow(row)); }
+void Document::append(const CommandRow& row) { append(row.description, row.programFile, row.parameters); }
 
 void Document::append(std::string_view description, std::string_view programFile, std::string_view parameters) {
-  insert(rows_.size(), StoredRow(description, programFile, parameters));
+  insert(rows_.size(), StoredRow(&arena_, description, programFile, parameters));
 }
 
 void Document::setCommand(std::size_t index, std::string_view programFile, std::string_view parameters) {
   checkIndex(index);
-  rows_[index] = StoredRow(rows_[index].view().description, programFile, parameters);
+  if (!rows_[index].setCommandInPlace(arena_, programFile, parameters))
+    rows_[index] = StoredRow(&arena_, rows_[index].view().description, programFile, parameters);
   if (observer_) observer_->rowChanged(index);
 }
 
 void Document::clearRows() {
   if (observer_) observer_->rowsAboutToBeReset();
   rows_.clear();
+  arena_.clear();
   if (observer_) observer_->rowsReset();
 }
 

@@ -3,11 +3,14 @@
 // the unsaved-changes flag, with the rules of every list command.
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/document/row_arena.h"
 
 namespace vantrell {
 
@@ -104,23 +107,39 @@ class Document {
   void clearRows();
 
  private:
-  // One heap block per row: the three lengths, then the three texts. A long
-  // list stays compact, and inserting into it moves pointers only.
+  // One block per row: the three lengths, then the three texts. Rows read from a file share the arena's
+  // chunks; rows the user makes are allocated alone and freed when they go.
+  // The list holds one pointer per row, so inserting into it moves pointers only.
   class StoredRow {
    public:
-    StoredRow(std::string_view description, std::string_view programFile, std::string_view parameters);
-    explicit StoredRow(const CommandRow& row) : StoredRow(row.description, row.programFile, row.parameters) {}
+    StoredRow(RowArena* arena, std::string_view description, std::string_view programFile, std::string_view parameters);
+    StoredRow(StoredRow&& other) noexcept : tagged_(std::exchange(other.tagged_, 0)) {}
+    StoredRow& operator=(StoredRow&& other) noexcept;
+    ~StoredRow();
     RowView view() const;
+    // Puts the command after the description where the block stands, when
+    // the arena can grow it; false otherwise (the row is unchanged).
+    bool setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters);
 
    private:
-    std::unique_ptr<char[]> block_;
+    char* block() const { return reinterpret_cast<char*>(tagged_ & ~kAlone); }
+    bool alone() const { return (tagged_ & kAlone) != 0; }
+
+    // The block's address, with the lowest bit set for a block allocated
+    // alone: kept in the pointer, the mark never needs the arena's memory.
+    static constexpr std::uintptr_t kAlone = 1;
+    std::uintptr_t tagged_;
   };
 
   static CommandRow withDescriptionMark(CommandRow fields);
   void checkIndex(std::size_t index) const;
+  static StoredRow userRow(const CommandRow& row) {
+    return StoredRow(nullptr, row.description, row.programFile, row.parameters);
+  }
   void insert(std::size_t at, StoredRow row);
   std::size_t swapWithNext(std::size_t upper, std::size_t from, std::size_t to);
 
+  RowArena arena_;
   std::vector<StoredRow> rows_;
   DocumentHeader header_;
   bool unsavedChanges_ = false;

@@ -1,6 +1,9 @@
 #include "core/plugins/plugin_host.h"
 
+#include <new>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "core/base/find_file.h"
 #include "core/localisation/message.h"
@@ -100,59 +103,112 @@ std::filesystem::path pluginForFilter(const std::filesystem::path& programFolder
   return programFolder / search.files[static_cast<std::size_t>(filterIndex - 1)];
 }
 
-sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
-  // Declared before the library, so these are released after it is unloaded.
-  TextVariable file(sdk::makeText(fileName));
+namespace {
+
+// What Load hands back, held until the caller is done with it.
+struct LoadedBlocks {
   RowsVariable rows;
   TextVariable programPath;
   TextVariable title;
   std::uint8_t cmdow = 0;
   std::int32_t increment = 0;
-  {
-    const PluginLibrary library(plugin);
-    const auto load = library.require<VtLoadFn>("Load");
-    callPlugin(library, "Load",
-               [&] { load(file.value, &rows.value, &programPath.value, &title.value, &cmdow, &increment); });
+};
+
+void callLoad(const std::filesystem::path& plugin, const std::string& fileName, LoadedBlocks& loaded) {
+  TextVariable file(sdk::makeText(fileName));
+  const PluginLibrary library(plugin);
+  const auto load = library.require<VtLoadFn>("Load");
+  callPlugin(library, "Load", [&] {
+    load(file.value, &loaded.rows.value, &loaded.programPath.value, &loaded.title.value, &loaded.cmdow,
+         &loaded.increment);
+  });
+}
+
+std::string_view textOf(VtText text) {
+  const std::int32_t length = vt_text_length(text);
+  if (length < 0) throw std::runtime_error("a text with a negative length crossed the plug-in boundary");
+  return {vt_text_data(text), static_cast<std::size_t>(length)};
+}
+
+// Every row of a loaded array, checked before any of it replaces the
+// document, so that a malformed answer leaves the document as it was.
+std::size_t checkedRowCount(TKolommen rows) {
+  const std::int32_t count = vt_rows_count(rows);
+  if (count < 0) throw std::runtime_error("a row array with a negative count crossed the plug-in boundary");
+  for (std::int32_t i = 0; i < count; ++i)
+    for (VtText text : rows[i]) textOf(text);
+  return static_cast<std::size_t>(count);
+}
+
+void replaceHeader(Document& document, std::string_view programPath, std::string_view title, bool cmdow,
+                   std::int32_t increment) {
+  DocumentHeader header = document.header();
+  if (!programPath.empty()) header.programPath = std::string(programPath);
+  header.title = std::string(title);
+  header.cmdow = cmdow;
+  header.increment = increment == 0 ? "1" : std::to_string(increment);
+  document.setHeader(header);
+}
+
+// The document's rows as the contract's blocks, made straight from the texts
+// the document holds.
+TKolommen blocksOf(const Document& document) {
+  if (document.rowCount() > 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
+  RowsVariable rows(vt_rows_new(static_cast<std::int32_t>(document.rowCount())));
+  if (!rows.value && document.rowCount() > 0) throw std::bad_alloc();
+  for (std::size_t i = 0; i < document.rowCount(); ++i) {
+    const RowView row = document.row(i);
+    rows.value[i][VT_DESCRIPTION] = sdk::makeText(row.description);
+    rows.value[i][VT_PROGRAM_FILE] = sdk::makeText(row.programFile);
+    rows.value[i][VT_PARAMETERS] = sdk::makeText(row.parameters);
   }
+  return std::exchange(rows.value, nullptr);
+}
+
+}  // namespace
+
+sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
+  LoadedBlocks blocks;
+  callLoad(plugin, fileName, blocks);
   sdk::Document loaded;
-  loaded.rows = sdk::toRows(rows.value);
-  loaded.programPath = sdk::toString(programPath.value);
-  loaded.title = sdk::toString(title.value);
-  loaded.cmdow = cmdow != 0;
-  loaded.increment = increment;
+  loaded.rows = sdk::toRows(blocks.rows.value);
+  loaded.programPath = sdk::toString(blocks.programPath.value);
+  loaded.title = sdk::toString(blocks.title.value);
+  loaded.cmdow = blocks.cmdow != 0;
+  loaded.increment = blocks.increment;
   return loaded;
 }
 
-void replaceWithLoaded(Document& document, sdk::Document loaded) {
-  DocumentHeader header = document.header();
-  if (!loaded.programPath.empty()) header.programPath = std::move(loaded.programPath);
-  header.title = std::move(loaded.title);
-  header.cmdow = loaded.cmdow;
-  header.increment = loaded.increment == 0 ? "1" : std::to_string(loaded.increment);
-  document.setHeader(header);
+void openWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, Document& document) {
+  LoadedBlocks blocks;
+  callLoad(plugin, fileName, blocks);
+  const std::size_t count = checkedRowCount(blocks.rows.value);
+  replaceHeader(document, textOf(blocks.programPath.value), textOf(blocks.title.value), blocks.cmdow != 0,
+                blocks.increment);
   document.clearRows();
-  for (auto& row : loaded.rows)
-    document.append(CommandRow{std::move(row.description), std::move(row.programFile), std::move(row.parameters)});
+  for (std::size_t i = 0; i < count; ++i) {
+    const TKolom& row = blocks.rows.value[i];
+    document.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));
+  }
+}
+
+void replaceWithLoaded(Document& document, sdk::Document loaded) {
+  replaceHeader(document, loaded.programPath, loaded.title, loaded.cmdow, loaded.increment);
+  document.clearRows();
+  for (const auto& row : loaded.rows) document.append(row.description, row.programFile, row.parameters);
 }
 
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
                     std::int32_t increment) {
-  std::vector<sdk::Row> rows;
-  rows.reserve(document.rowCount());
-  for (std::size_t i = 0; i < document.rowCount(); ++i) {
-    const RowView row = document.row(i);
-    rows.push_back(sdk::Row{std::string(row.description), std::string(row.programFile), std::string(row.parameters)});
-  }
   const DocumentHeader& header = document.header();
   TextVariable file(sdk::makeText(fileName));
-  RowsVariable madeRows(sdk::makeRows(rows));
+  RowsVariable rows(blocksOf(document));
   TextVariable programPath(sdk::makeText(header.programPath));
   TextVariable title(sdk::makeText(header.title));
   const PluginLibrary library(plugin);
   const auto save = library.require<VtSaveFn>("Save");
-  callPlugin(library, "Save", [&] {
-    save(file.value, madeRows.value, programPath.value, title.value, header.cmdow ? 1u : 0u, increment);
-  });
+  callPlugin(library, "Save",
+             [&] { save(file.value, rows.value, programPath.value, title.value, header.cmdow ? 1u : 0u, increment); });
 }
 
 }  // namespace vantrell

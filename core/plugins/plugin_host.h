@@ -40,6 +40,10 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
 // Calls Load of the plug-in; raises the plug-in's error, if it reports one.
 sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName);
 
+// Open: Load of the plug-in straight into the document's rows and header, as
+// replaceWithLoaded puts them. On any error the document is left as it was.
+void openWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, Document& document);
+
 // Puts a loaded document in place of the rows and header, as Open does: an
 // empty Program Path leaves the old one, increment 0 shows as "1".
 void replaceWithLoaded(Document& document, sdk::Document loaded);

@@ -31,18 +31,32 @@ std::string_view trim(std::string_view s) {
 }
 
 // The characters a batch file cannot hold inside one line: cmd ends a line at
-// CR, LF and NUL, and at Ctrl-Z on Windows.
-void requireOneLine(std::string_view text, const std::string& what) {
-  static constexpr struct {
-    char c;
-    const char* name;
-  } kBreaks[] = {{'\r', "a carriage return (CR)"},
-                 {'\n', "a line feed (LF)"},
-                 {'\0', "a NUL character"},
-                 {'\x1A', "a Ctrl-Z character (0x1A)"}};
+// CR, LF and NUL, and at Ctrl-Z on Windows. Named in this order when a text
+// holds several.
+constexpr struct {
+  char c;
+  const char* name;
+} kBreaks[] = {{'\r', "a carriage return (CR)"},
+               {'\n', "a line feed (LF)"},
+               {'\0', "a NUL character"},
+               {'\x1A', "a Ctrl-Z character (0x1A)"}};
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1A'; }
+
+// Looks at every byte of a text once: raises the error for a text that cannot
+// stand in one line (what() names it), and notes bytes beyond ASCII.
+template <typename What>
+void requireOneLine(std::string_view text, What what, bool& nonAscii) {
+  bool breaks = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x1A) breaks = breaks || isLineBreak(c);
+    nonAscii = nonAscii || byte >= 0x80;
+  }
+  if (!breaks) return;
   for (const auto& brk : kBreaks)
     if (text.find(brk.c) != std::string_view::npos)
-      throw std::runtime_error(what + " holds " + brk.name + ", which a batch file cannot hold.");
+      throw std::runtime_error(std::string(what()) + " holds " + brk.name + ", which a batch file cannot hold.");
 }
 
 // Characters cmd acts on when they stand outside double quotes.
@@ -54,14 +68,11 @@ bool isCmdSpecial(char c) {
 // special character, and every quote, gets a caret (a quote with a caret does
 // not make cmd enter quotes). Kept outside quotes, cmd never reads a part of
 // the line differently from the rest, whatever quotes the text holds.
-std::string withCarets(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
+void appendWithCarets(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == '"' || isCmdSpecial(c)) out += '^';
     out += c;
   }
-  return out;
 }
 
 bool needsCarets(std::string_view text) {
@@ -84,11 +95,6 @@ std::size_t defaultProgramLength(std::string_view command) {
 
 namespace {
 
-std::string entryName(int number) {
-  std::string name = std::to_string(number);
-  return std::string(3 - name.size(), '0') + name;
-}
-
 // "FOR ..." that sets %cdrom% (or any such variable) to the drive holding the
 // rest of the Program Path, or nothing when the path needs none.
 std::string driveDetection(std::string_view programPath) {
@@ -110,28 +116,38 @@ std::string driveDetection(std::string_view programPath) {
          std::string(variable) + "=%%D:\r\n";
 }
 
-struct Entry {
-  std::optional<std::string> description;  // none: the entry opens with a "*" row
-  std::vector<const sdk::Row*> commands;
-};
+// A row with a description of its own opens an entry; a "*" row adds a
+// command to the entry before it (the first row always opens one).
+bool opensEntry(const sdk::RowView& row, bool first) { return first || row.description != "*"; }
 
-std::vector<Entry> entriesOf(const std::vector<sdk::Row>& rows) {
-  std::vector<Entry> entries;
-  for (const sdk::Row& row : rows) {
-    const bool continuation = row.description == "*";
-    if (!continuation || entries.empty()) {
-      entries.push_back(Entry{});
-      if (!continuation) entries.back().description = row.description;
+// Checks that the entries fit the format's names; returns how many there are.
+std::size_t countEntries(const std::vector<sdk::RowView>& rows, std::int32_t increment) {
+  std::size_t entries = 0;
+  std::size_t commands = 0;
+  std::size_t fullEntry = 0;  // the first entry with too many commands, from 1
+  std::size_t fullCommands = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (opensEntry(rows[i], i == 0)) {
+      ++entries;
+      commands = 0;
     }
-    entries.back().commands.push_back(&row);
+    if (++commands > kValueNames.size() && fullEntry == 0) fullEntry = entries;
+    if (fullEntry == entries) fullCommands = commands;
   }
+  if (static_cast<long long>(entries) * increment > kLastEntryName)
+    throw std::runtime_error("This list needs " + std::to_string(entries) + " entries counted by " +
+                             std::to_string(increment) + ", more than the 999 that three-digit entry names allow." +
+                             (increment > 1 ? " Choose a smaller increment." : ""));
+  if (fullEntry != 0)
+    throw std::runtime_error("Entry " + std::to_string(fullEntry) + " has " + std::to_string(fullCommands) +
+                             " commands; one entry can hold at most " + std::to_string(kValueNames.size()) + ".");
   return entries;
 }
 
 }  // namespace
 
-std::string quoteForReg(std::string_view text) {
-  std::string out;
+void quoteForRegInto(std::string_view text, std::string& out) {
+  out.clear();
   std::size_t backslashes = 0;
   for (char c : text) {
     if (c == '\\') {
@@ -149,11 +165,16 @@ std::string quoteForReg(std::string_view text) {
       out += c;
   }
   out.append(backslashes * 2, '\\');  // a closing quote follows
+}
+
+std::string quoteForReg(std::string_view text) {
+  std::string out;
+  quoteForRegInto(text, out);
   return out;
 }
 
-std::string unquoteFromReg(std::string_view quoted) {
-  std::string out;
+void unquoteFromRegInto(std::string_view quoted, std::string& out) {
+  out.clear();
   std::size_t i = 0;
   while (i < quoted.size()) {
     const char c = quoted[i];
@@ -174,16 +195,17 @@ std::string unquoteFromReg(std::string_view quoted) {
       ++i;
     }
   }
+}
+
+std::string unquoteFromReg(std::string_view quoted) {
+  std::string out;
+  unquoteFromRegInto(quoted, out);
   return out;
 }
 
 namespace {
 
 constexpr std::string_view kPlainQuotesRemark = "REM Plain quotes";
-
-bool holdsNonAscii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
 
 std::size_t trailingBackslashes(std::string_view text) {
   std::size_t n = 0;
@@ -204,10 +226,10 @@ std::size_t percentToken(std::string_view text, bool& isProgramPath) {
 // backslashes before a quote doubled, also those that %PP% ends with when it
 // expands (pathBackslashes of them). Percent signs stay: cmd expands them.
 // Sets plainQuotes to the numbers (from 1) of the quotes typed without a backslash.
-std::string commandForReg(std::string_view command, std::size_t pathBackslashes,
-                          std::vector<std::size_t>& plainQuotes) {
+void commandForReg(std::string_view command, std::size_t pathBackslashes, std::vector<std::size_t>& plainQuotes,
+                   std::string& out) {
   plainQuotes.clear();
-  std::string out;
+  out.clear();
   std::size_t backslashes = 0;
   std::size_t expanded = 0;  // backslashes the expansion just before brings
   std::size_t quotes = 0;
@@ -236,26 +258,40 @@ std::string commandForReg(std::string_view command, std::size_t pathBackslashes,
     backslashes = 0;
   }
   out.append(expanded + 2 * backslashes, '\\');  // the closing quote follows
-  return out;
 }
 
 // A REG ADD line whose /D data is text already escaped for reg. Data that cmd
 // would read as it stands goes between plain quotes, as the editor has always
 // written it; any other is written outside quotes for cmd with carets.
-void appendRegAdd(std::string& out, std::string_view head, std::string_view data, bool plain) {
-  out += head;
-  if (plain)
+// The line's head is already in out.
+void appendRegAddData(std::string& out, std::string_view data, bool plain) {
+  if (plain) {
     out.append("\"").append(data).append("\"");
-  else
-    out.append("^\"").append(withCarets(data)).append("^\"");
+  } else {
+    out.append("^\"");
+    appendWithCarets(out, data);
+    out.append("^\"");
+  }
   out += " /f\r\n";
+}
+
+void appendNumber(std::string& out, std::size_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
+void appendEntryName(std::string& out, std::size_t number) {
+  const char name[3] = {static_cast<char>('0' + number / 100 % 10), static_cast<char>('0' + number / 10 % 10),
+                        static_cast<char>('0' + number % 10)};
+  out.append(name, 3);
 }
 
 // The command of a value line from the data reg receives: reg's escapes
 // undone, every quote written back as \" unless the remark says it was bare.
-std::string commandFromData(std::string_view data, std::size_t pathBackslashes,
-                            const std::vector<std::size_t>& plainQuotes) {
-  std::string out;
+void commandFromData(std::string_view data, std::size_t pathBackslashes, const std::vector<std::size_t>& plainQuotes,
+                     std::string& out) {
+  out.clear();
   std::size_t quotes = 0;
   std::size_t expanded = 0;
   std::size_t i = 0;
@@ -289,7 +325,6 @@ std::string commandFromData(std::string_view data, std::size_t pathBackslashes,
     }
     expanded = 0;
   }
-  return out;
 }
 
 // The Program Path as stored by SET "PP=...": each caret stands before the
@@ -320,32 +355,24 @@ void withoutCarets(std::string_view line, std::string& out) {
 
 }  // namespace
 
-std::string write(const sdk::Document& document) {
-  requireOneLine(document.title, "The title");
-  requireOneLine(document.programPath, "The program path");
+std::string write(const sdk::DocumentView& document) {
+  bool nonAscii = false;
+  requireOneLine(
+      document.title, [] { return "The title"; }, nonAscii);
+  requireOneLine(
+      document.programPath, [] { return "The program path"; }, nonAscii);
   if (document.programPath.find('"') != std::string::npos)
     throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
-  bool nonAscii = holdsNonAscii(document.title) || holdsNonAscii(document.programPath);
   std::size_t size = 512 + document.title.size() + document.programPath.size();
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
-    const sdk::Row& row = document.rows[i];
-    for (const std::string* text : {&row.description, &row.programFile, &row.parameters}) {
-      requireOneLine(*text, "Command " + std::to_string(i + 1));
-      nonAscii = nonAscii || holdsNonAscii(*text);
-    }
+    const sdk::RowView& row = document.rows[i];
+    const auto what = [i] { return "Command " + std::to_string(i + 1); };
+    for (std::string_view text : {row.description, row.programFile, row.parameters})
+      requireOneLine(text, what, nonAscii);
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
-  const std::vector<Entry> entries = entriesOf(document.rows);
-  if (static_cast<long long>(entries.size()) * document.increment > kLastEntryName)
-    throw std::runtime_error("This list needs " + std::to_string(entries.size()) + " entries counted by " +
-                             std::to_string(document.increment) +
-                             ", more than the 999 that three-digit entry names allow." +
-                             (document.increment > 1 ? " Choose a smaller increment." : ""));
-  for (std::size_t e = 0; e < entries.size(); ++e)
-    if (entries[e].commands.size() > kValueNames.size())
-      throw std::runtime_error("Entry " + std::to_string(e + 1) + " has " + std::to_string(entries[e].commands.size()) +
-                               " commands; one entry can hold at most " + std::to_string(kValueNames.size()) + ".");
+  countEntries(document.rows, document.increment);
 
   std::string out;
   out.reserve(size);
@@ -360,38 +387,60 @@ std::string write(const sdk::Document& document) {
   out += driveDetection(document.programPath);
   // The path is stored with carets, so that wherever %PP% expands outside
   // quotes its special characters are text; where it expands inside quotes
-  // it holds none (see appendRegAdd's callers).
+  // it holds none (see appendRegAddData's callers).
   const bool specialPath = needsCarets(document.programPath);
   const std::size_t pathBackslashes = trailingBackslashes(document.programPath);
-  out.append("SET \"PP=").append(withCarets(document.programPath)).append("\"\r\n");
-  const auto literalLine = [&out](std::string_view head, std::string_view text) {
-    const std::string data = quoteForReg(text);
-    appendRegAdd(out, head, data, !needsCarets(data));
+  out.append("SET \"PP=");
+  appendWithCarets(out, document.programPath);
+  out.append("\"\r\n");
+  std::string data;
+  const auto literalData = [&out, &data](std::string_view text) {
+    quoteForRegInto(text, data);
+    appendRegAddData(out, data, !needsCarets(data));
   };
-  literalLine("REG ADD %KEY% /V TITLE /D ", document.title);
+  out += "REG ADD %KEY% /V TITLE /D ";
+  literalData(document.title);
   std::string command;
   std::vector<std::size_t> plainQuotes;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    const std::string name = entryName(static_cast<int>(e + 1) * document.increment);
-    if (entries[e].description) literalLine("REG ADD %KEY%\\" + name + " /VE /D ", *entries[e].description);
-    for (std::size_t v = 0; v < entries[e].commands.size(); ++v) {
-      const sdk::Row& row = *entries[e].commands[v];
-      command.assign(row.programFile);
-      if (!row.parameters.empty()) command.append(" ").append(row.parameters);
-      if (defaultProgramLength(command) != row.programFile.size())
-        out.append(kProgramLengthRemark).append(std::to_string(row.programFile.size())).append("\r\n");
-      const std::string data = commandForReg(command, pathBackslashes, plainQuotes);
-      if (!plainQuotes.empty()) {
-        out += kPlainQuotesRemark;
-        for (std::size_t number : plainQuotes) out.append(" ").append(std::to_string(number));
-        out += "\r\n";
+  std::size_t entry = 0;
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < document.rows.size(); ++i) {
+    const sdk::RowView& row = document.rows[i];
+    if (opensEntry(row, i == 0)) {
+      ++entry;
+      value = 0;
+      if (row.description != "*") {
+        out += "REG ADD %KEY%\\";
+        appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
+        out += " /VE /D ";
+        literalData(row.description);
       }
-      appendRegAdd(out, "REG ADD %KEY%\\" + name + " /V " + kValueNames[v] + " /D ", data,
-                   !specialPath && !needsCarets(data));
     }
+    command.assign(row.programFile);
+    if (!row.parameters.empty()) command.append(" ").append(row.parameters);
+    if (defaultProgramLength(command) != row.programFile.size()) {
+      out += kProgramLengthRemark;
+      appendNumber(out, row.programFile.size());
+      out += "\r\n";
+    }
+    commandForReg(command, pathBackslashes, plainQuotes, data);
+    if (!plainQuotes.empty()) {
+      out += kPlainQuotesRemark;
+      for (std::size_t number : plainQuotes) {
+        out += ' ';
+        appendNumber(out, number);
+      }
+      out += "\r\n";
+    }
+    out += "REG ADD %KEY%\\";
+    appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
+    out.append(" /V ").append(1, kValueNames[value++]).append(" /D ");
+    appendRegAddData(out, data, !specialPath && !needsCarets(data));
   }
   return out;
 }
+
+std::string write(const sdk::Document& document) { return write(sdk::viewOf(document)); }
 
 namespace {
 
@@ -539,7 +588,7 @@ class Reader {
     plainQuotes_.clear();
   }
 
-  std::optional<sdk::Document> finish() {
+  std::optional<sdk::LoadedDocument> finish() {
     if (!recognised_) return std::nullopt;
     if (document_.increment == 0 && firstEntry_) number(*firstEntry_, document_.increment);
     return std::move(document_);
@@ -558,21 +607,22 @@ class Reader {
     recognised_ = true;
     if (tail->empty()) {
       if (reg.valueName && equalsIgnoringAsciiCase(*reg.valueName, "title"))
-        document_.title = unquoteFromReg(*reg.data);
+        unquoteFromRegInto(*reg.data, document_.title);
       return;
     }
     if (tail->front() != '\\' || tail->size() < 2) return;
     const std::string_view entry = tail->substr(1);
     if (!firstEntry_) firstEntry_ = std::string(entry);
     if (reg.defaultValue) {
-      document_.rows.push_back(sdk::Row{unquoteFromReg(*reg.data), {}, {}});
+      unquoteFromRegInto(*reg.data, text_);
+      document_.rows.append(text_, {}, {});
       startRow(entry);
     } else if (reg.valueName) {
       if (entry != currentEntry_ || rowFilled_) {
-        document_.rows.push_back(sdk::Row{"*", {}, {}});
+        document_.rows.append("*", {}, {});
         startRow(entry);
       }
-      fill(document_.rows.back(), *reg.data);
+      fill(document_.rows.size() - 1, *reg.data);
       rowFilled_ = true;
     }
   }
@@ -596,18 +646,18 @@ class Reader {
 
   // Program file and parameters meet where defaultProgramLength says, or
   // where the writer's remark says when that would be wrong.
-  void fill(sdk::Row& row, std::string_view data) {
-    command_ = commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_);
+  void fill(std::size_t row, std::string_view data) {
+    commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_, command_);
     const std::string_view command = command_;
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
         (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))
       split = static_cast<std::size_t>(*programLength_);
-    row.programFile = std::string(command.substr(0, split));
-    row.parameters = split < command.size() ? std::string(command.substr(split + 1)) : std::string();
+    document_.rows.setText(row, VT_PROGRAM_FILE, command.substr(0, split));
+    document_.rows.setText(row, VT_PARAMETERS, split < command.size() ? command.substr(split + 1) : std::string_view());
   }
 
-  sdk::Document document_;
+  sdk::LoadedDocument document_;
   bool recognised_ = false;
   std::string currentEntry_;
   bool rowFilled_ = false;
@@ -615,6 +665,7 @@ class Reader {
   std::optional<int> programLength_;
   std::vector<std::size_t> plainQuotes_;
   std::string command_;
+  std::string text_;
   std::string unescaped_;
   std::string rest_;
   std::vector<std::string_view> args_;
@@ -651,7 +702,7 @@ void FileReader::feed(std::string_view piece) {
   }
 }
 
-std::optional<sdk::Document> FileReader::finish() {
+std::optional<sdk::LoadedDocument> FileReader::finish() {
   if (!pending_.empty()) reader_->line(pending_);
   pending_.clear();
   return reader_->finish();
@@ -660,7 +711,19 @@ std::optional<sdk::Document> FileReader::finish() {
 sdk::Document read(std::string_view text) {
   FileReader reader;
   reader.feed(text);
-  return reader.finish().value_or(sdk::Document{});
+  sdk::Document document;
+  if (auto loaded = reader.finish()) {
+    document.rows.reserve(loaded->rows.size());
+    for (std::size_t i = 0; i < loaded->rows.size(); ++i)
+      document.rows.push_back(sdk::Row{std::string(loaded->rows.text(i, VT_DESCRIPTION)),
+                                       std::string(loaded->rows.text(i, VT_PROGRAM_FILE)),
+                                       std::string(loaded->rows.text(i, VT_PARAMETERS))});
+    document.programPath = std::move(loaded->programPath);
+    document.title = std::move(loaded->title);
+    document.cmdow = loaded->cmdow;
+    document.increment = loaded->increment;
+  }
+  return document;
 }
 
 }  // namespace vantrell::cmdformat

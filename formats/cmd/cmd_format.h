@@ -25,6 +25,7 @@ inline constexpr std::string_view kValueNames = "123456789ABCDEFGHIJKLMNOPQRSTUV
 // The whole batch file for a document; raises a clear error for a document the
 // format cannot hold (too many entries, too many commands in one entry, line
 // breaks in a text).
+std::string write(const sdk::DocumentView& document);
 std::string write(const sdk::Document& document);
 
 class Reader;
@@ -40,7 +41,7 @@ class FileReader {
 
   void feed(std::string_view piece);
   // The document; nothing when no line was one of this format's.
-  std::optional<sdk::Document> finish();
+  std::optional<sdk::LoadedDocument> finish();
 
  private:
   std::unique_ptr<Reader> reader_;

@@ -4,10 +4,10 @@
 
 namespace {
 
-void save(const std::string& fileName, const vantrell::sdk::Document& document) {
+void save(const std::string& fileName, const vantrell::sdk::DocumentView& document) {
   vantrell::replaceFileAtomically(fileName, vantrell::cmdformat::write(document));
 }
 
 }  // namespace
 
-VANTRELL_EXPORT_PLUGIN(VT_DEFAULT_FILTER, save)
+VANTRELL_EXPORT_PLUGIN_VIEWS(VT_DEFAULT_FILTER, save)

@@ -6,7 +6,7 @@
 
 namespace {
 
-vantrell::sdk::Document load(const std::string& fileName) {
+vantrell::sdk::LoadedDocument load(const std::string& fileName) {
   // Read piece by piece: only the rows are held, never the whole file.
   vantrell::cmdformat::FileReader reader;
   if (!vantrell::readFileInPieces(fileName, [&reader](std::string_view piece) { reader.feed(piece); }))
@@ -19,4 +19,4 @@ vantrell::sdk::Document load(const std::string& fileName) {
 
 }  // namespace
 
-VANTRELL_IMPORT_PLUGIN(VT_DEFAULT_FILTER, load)
+VANTRELL_IMPORT_PLUGIN_ROWS(VT_DEFAULT_FILTER, load)

@@ -73,7 +73,7 @@ void TfrmMain::openRecent(const RecentFile& entry) {
 }
 
 void TfrmMain::openWith(const std::filesystem::path& plugin, const std::string& fileName) {
-  replaceWithLoaded(document_, loadWithPlugin(plugin, fileName));
+  openWithPlugin(plugin, fileName, document_);
   frameVantrell1_->showHeader(document_.header());
   if (recentFiles_.add({fileName, plugin.filename().string()})) rebuildRecentMenu();
   document_.setUnsavedChanges(false);

@@ -84,8 +84,7 @@ int readCommand(Arguments raw) {
   vantrell::Document document = freshDocument();
   if (!with.empty()) {
     if (args.size() != 1) throw UsageError("read --with takes one file");
-    vantrell::replaceWithLoaded(document,
-                                vantrell::loadWithPlugin(pluginPath(with, vantrell::PluginKind::Import), args[0]));
+    vantrell::openWithPlugin(pluginPath(with, vantrell::PluginKind::Import), args[0], document);
   } else {
     vantrell::BatchReader reader(document);
     for (const auto& file : args) reader.readFile(file);
@@ -119,8 +118,7 @@ int convertCommand(Arguments raw) {
   const std::string to = takeOption(args, "--to");
   if (args.size() != 2) throw UsageError("convert needs IN and OUT");
   vantrell::Document document = freshDocument();
-  vantrell::replaceWithLoaded(document,
-                              vantrell::loadWithPlugin(pluginPath(from, vantrell::PluginKind::Import), args[0]));
+  vantrell::openWithPlugin(pluginPath(from, vantrell::PluginKind::Import), args[0], document);
   const std::int32_t increment = vantrell::parseProfileInteger(document.header().increment).value_or(1);
   vantrell::saveWithPlugin(pluginPath(to, vantrell::PluginKind::Export), args[1], document, increment);
   return 0;

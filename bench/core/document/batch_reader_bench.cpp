@@ -1,16 +1,25 @@
-// Reading a 50 MB install batch file, against counting its lines with memchr
-// (reading the same bytes the same way), and the memory the read takes beyond
-// the rows it produces.
+// Reading a 50 MB install batch file, and the memory the read takes beyond the
+// rows it produces. The fair floor (x_floor) is what any reader that keeps the
+// rows must do: read the file in the same 64 KB pieces, split it into lines
+// (CR, LF or CRLF, lines running across pieces included), and copy each
+// line's quoted text into fresh memory with a small index entry per row. The
+// naive floor (x_count_lines) only counts the lines with memchr.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "bench/common/batch_file.h"
 #include "bench/common/ratio.h"
+#include "core/base/atomic_file.h"
+#include "core/base/line_breaks.h"
 #include "core/document/batch_reader.h"
 #include "tests/common/temp_dir.h"
 
@@ -31,6 +40,66 @@ std::size_t countLines(const std::filesystem::path& path) {
   }
   ::close(fd);
   return lines;
+}
+
+// The rows' texts in fresh 256 KB chunks and an index entry (offset and
+// length) per row: the least memory any reader must fill.
+class FloorRows {
+ public:
+  void add(std::string_view text) {
+    if (static_cast<std::size_t>(end_ - next_) < text.size()) {
+      const std::size_t size = std::max<std::size_t>(text.size(), 256 * 1024);
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      next_ = chunks_.back().get();
+      end_ = next_ + size;
+    }
+    std::memcpy(next_, text.data(), text.size());
+    index_.push_back({next_, static_cast<std::uint32_t>(text.size())});
+    next_ += text.size();
+  }
+  std::size_t count() const { return index_.size(); }
+
+ private:
+  struct Entry {
+    const char* text;
+    std::uint32_t length;
+  };
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<Entry> index_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// A line's row text: what stands between its first and last double quote.
+void keepQuotedText(std::string_view line, FloorRows& rows) {
+  const auto open = line.find('"');
+  if (open == std::string_view::npos) return;
+  const auto close = line.rfind('"');
+  if (close > open) rows.add(line.substr(open + 1, close - open - 1));
+}
+
+std::size_t readRowsFloor(const std::filesystem::path& path) {
+  FloorRows rows;
+  std::string pending;
+  readFileInPieces(path, [&](std::string_view piece) {
+    while (!piece.empty()) {
+      const char* brk = findLineBreak(piece.data(), piece.size());
+      const auto length = static_cast<std::size_t>(brk - piece.data());
+      if (length == piece.size()) {
+        pending.append(piece);
+        return;
+      }
+      if (pending.empty()) {
+        keepQuotedText(piece.substr(0, length), rows);
+      } else {
+        keepQuotedText(pending.append(piece.substr(0, length)), rows);
+        pending.clear();
+      }
+      piece.remove_prefix(length + 1);
+    }
+  });
+  keepQuotedText(pending, rows);
+  return rows.count();
 }
 
 long peakKilobytes() {
@@ -76,7 +145,9 @@ void BM_ReadBatchFile50MB(benchmark::State& state) {
   for (auto _ : state) readIt();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   bench::reportRatio(
-      state, readIt, [&] { benchmark::DoNotOptimize(countLines(path)); }, 3, 1);
+      state, readIt, [&] { benchmark::DoNotOptimize(readRowsFloor(path)); }, 3, 1);
+  bench::reportRatio(
+      state, readIt, [&] { benchmark::DoNotOptimize(countLines(path)); }, 3, 1, "x_count_lines", "count_lines_ns");
   double rowsMb = 0;
   state.counters["overhead_mb"] = overheadBeyondRowsMb(path, rowsMb);
   state.counters["rows_mb"] = rowsMb;

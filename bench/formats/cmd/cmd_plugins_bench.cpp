@@ -1,8 +1,20 @@
-// Save and Open of a 10,000-row document through ex_cmd.dll and im_cmd.dll,
-// against writing and reading the same bytes with plain file I/O. The rows
-// fill 400 entries of 25 commands, within the format's 999 entries.
+// Save and Open of a 10,000-row document through ex_cmd.dll and im_cmd.dll.
+// The rows fill 400 entries of 25 commands, within the format's 999 entries.
+//
+// x_floor compares with the fair floors of bench/common/fair_floors.h, what
+// any Save or Open through the contract must do:
+// - Save: make the rows' blocks (an array and one text per field) and drop
+//   them, then replace the file durably: write the same bytes to a new file,
+//   fsync it, rename it over the target and fsync the folder. Also compared
+//   in CPU time of the calling thread (x_floor_cpu), where waiting for the
+//   disk does not count.
+// - Open: read the file's bytes and make and drop the rows' blocks.
+// x_plain compares with the naive floor: a plain write (no fsync) or a plain
+// read of the same bytes, nothing else.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/cpu_ratio.h"
+#include "bench/common/fair_floors.h"
 #include "bench/common/ratio.h"
 #include "core/base/atomic_file.h"
 #include "core/plugins/plugin_host.h"
@@ -34,31 +46,49 @@ void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
 void BM_SaveTenThousandRows(benchmark::State& state) {
   test::TempDir dir;
   const Document document = tenThousandRows();
+  const std::vector<sdk::Row> rows = bench::sdkRows(document);
   const auto file = dir / "saved.cmd";
   auto save = [&] { saveWithPlugin(kProgramFolder / "ex_cmd.dll", file.string(), document, 1); };
   save();
   std::string bytes;
   readWholeFile(file, bytes);
   for (auto _ : state) save();
+  auto floor = [&] {
+    bench::makeAndDropBlocks(rows);
+    bench::durableWrite(dir / "floor.cmd", bytes);
+  };
+  bench::reportRatio(state, save, floor, 5, 3);
+  bench::reportCpuRatio(state, save, floor, 5, 3, "x_floor_cpu", "cpu_ns", "floor_cpu_ns");
   bench::reportRatio(
-      state, save, [&] { plainWrite(dir / "plain.cmd", bytes); }, 5, 3);
+      state, save, [&] { plainWrite(dir / "plain.cmd", bytes); }, 5, 3, "x_plain", "plain_ns");
 }
 BENCHMARK(BM_SaveTenThousandRows)->Unit(benchmark::kMillisecond);
 
 void BM_OpenTenThousandRows(benchmark::State& state) {
   test::TempDir dir;
   const auto file = dir / "saved.cmd";
-  saveWithPlugin(kProgramFolder / "ex_cmd.dll", file.string(), tenThousandRows(), 1);
-  auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / "im_cmd.dll", file.string())); };
+  const Document saved = tenThousandRows();
+  saveWithPlugin(kProgramFolder / "ex_cmd.dll", file.string(), saved, 1);
+  const std::vector<sdk::Row> rows = bench::sdkRows(saved);
+  auto open = [&] {
+    Document document;
+    openWithPlugin(kProgramFolder / "im_cmd.dll", file.string(), document);
+    benchmark::DoNotOptimize(document.rowCount());
+  };
+  auto readBytes = [&] {
+    std::string bytes;
+    readWholeFile(file, bytes);
+    benchmark::DoNotOptimize(bytes);
+  };
   for (auto _ : state) open();
   bench::reportRatio(
       state, open,
       [&] {
-        std::string bytes;
-        readWholeFile(file, bytes);
-        benchmark::DoNotOptimize(bytes);
+        readBytes();
+        bench::makeAndDropBlocks(rows);
       },
       5, 3);
+  bench::reportRatio(state, open, readBytes, 5, 3, "x_plain", "plain_ns");
 }
 BENCHMARK(BM_OpenTenThousandRows)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/common/printers.h"
 
@@ -121,4 +123,54 @@ TEST(Document, CommandsOnAMissingRowAreRefused) {
 }
 
 }  // namespace
+// Rows read from a file share large chunks; rows the user makes stand alone.
+// Every list command must treat both alike, across chunk ends and for rows
+// too large to share a chunk.
+TEST(Document, RowsFromFilesAndRowsTheUserMakesMixFreely) {
+  Document document;
+  std::vector<CommandRow> expected;
+  const std::string large(100'000, 'x');
+  for (int i = 0; i < 5'000; ++i) {
+    const CommandRow row{"entry " + std::to_string(i), "", ""};
+    document.append(row.description, row.programFile, row.parameters);
+    expected.push_back(row);
+    if (i % 3 == 0) continue;
+    // The command arrives after its row, as the batch reader gives it.
+    const std::string parameters = i % 1000 == 1 ? large : "/S /v" + std::to_string(i);
+    document.setCommand(document.rowCount() - 1, "setup.exe", parameters);
+    expected.back() = {expected.back().description, "setup.exe", parameters};
+  }
+  // A command set on a row that is not the last, and one made of the row's own texts.
+  document.setCommand(10, "late.exe", "/late");
+  expected[10] = {expected[10].description, "late.exe", "/late"};
+  const RowView own = document.row(20);
+  document.setCommand(20, own.parameters, own.description);
+  expected[20] = {expected[20].description, expected[20].parameters, expected[20].description};
+  const RowView last = document.row(document.rowCount() - 1);
+  document.setCommand(document.rowCount() - 1, last.description, last.programFile);
+  expected.back() = {expected.back().description, expected.back().description, expected.back().programFile};
+
+  document.edit(3, {"edited", "e.exe", ""});
+  expected[3] = {"edited", "e.exe", ""};
+  document.remove(4);
+  expected.erase(expected.begin() + 4);
+  document.add(7, {"added", "a.exe", "/a"});
+  expected.insert(expected.begin() + 8, {"added", "a.exe", "/a"});
+  document.duplicate(1);
+  expected.push_back(expected[1]);
+  document.moveUp(2);
+  std::swap(expected[1], expected[2]);
+
+  Document moved = std::move(document);
+  document = withRows(2);
+  ASSERT_EQ(moved.rowCount(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(moved.row(i), expected[i]) << "row " << i;
+  EXPECT_EQ(descriptions(document), "d1 d2 ");
+
+  moved.clearRows();
+  moved.append("again", "b.exe", "");
+  moved.setCommand(0, "c.exe", "/c");
+  EXPECT_EQ(moved.row(0), (CommandRow{"again", "c.exe", "/c"}));
+}
+
 }  // namespace vantrell

@@ -118,6 +118,31 @@ TEST(PluginLoad, FailuresAreClearErrors) {
   }
 }
 
+TEST(PluginOpen, ReplacesTheDocumentOrLeavesItAsItWas) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_default.dll", "im_empty.dll", "im_throws.dll"});
+  Document document;
+  document.setHeader({"Old title", "%SystemDrive%\\Old\\", "10", false});
+  document.append({"Old row", "old.exe", "/q"});
+  document.edit(0, {"Old row", "old.exe", "/q /norestart"});
+
+  EXPECT_THROW(openWithPlugin(folder / "im_throws.dll", "/docs/bad.cmd", document), std::runtime_error);
+  EXPECT_EQ(document.header(), (DocumentHeader{"Old title", "%SystemDrive%\\Old\\", "10", false}));
+  ASSERT_EQ(document.rowCount(), 1u);
+  EXPECT_EQ(document.row(0), (CommandRow{"Old row", "old.exe", "/q /norestart"}));
+
+  openWithPlugin(folder / "im_default.dll", "/docs/set.cmd", document);
+  EXPECT_EQ(document.header(), (DocumentHeader{"From /docs/set.cmd", "%cdrom%\\Apps\\", "5", true}));
+  ASSERT_EQ(document.rowCount(), 2u);
+  EXPECT_EQ(document.row(0), (CommandRow{"First", "setup.exe", "/S"}));
+  EXPECT_EQ(document.row(1), (CommandRow{"*", "reg.exe", ""}));
+
+  // An empty Program Path keeps the one before; increment 0 shows as "1".
+  openWithPlugin(folder / "im_empty.dll", "x", document);
+  EXPECT_EQ(document.header(), (DocumentHeader{"", "%cdrom%\\Apps\\", "1", false}));
+  EXPECT_EQ(document.rowCount(), 0u);
+}
+
 TEST(PluginSave, TheWholeDocumentIsHandedOver) {
   TempDir folder;
   copyPlugins(folder.path(), {"ex_record.dll", "ex_throws.dll"});

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sdk/vantrell_plugin.hpp"
@@ -90,6 +91,46 @@ TEST(SdkHelpers, RowArraysCopyResizeAndReleaseTheirTexts) {
   EXPECT_EQ(vantrell::sdk::toRows(copy), (std::vector<vantrell::sdk::Row>{{"d1", "p1", ""}, {"*", "p2", "a2"}}));
   ASSERT_TRUE(vt_rows_resize(&copy, 0));
   EXPECT_EQ(copy, nullptr);
+}
+
+TEST(SdkHelpers, ARowArrayGrowsAsRowsComeAndHandsOverExactlyItsRows) {
+  vantrell::sdk::RowArray rows;
+  for (int i = 0; i < 200; ++i) rows.append("row " + std::to_string(i), i % 2 ? "" : "setup.exe", {});
+  rows.setText(150, VT_PARAMETERS, "/S");
+  vantrell::sdk::RowArray moved = std::move(rows);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(moved.text(199, VT_DESCRIPTION), "row 199");
+
+  TKolommen made = moved.release();
+  ASSERT_EQ(vt_rows_count(made), 200);
+  EXPECT_TRUE(moved.empty());
+  EXPECT_STREQ(made[0][VT_PROGRAM_FILE], "setup.exe");
+  EXPECT_EQ(made[1][VT_PROGRAM_FILE], nullptr);
+  EXPECT_STREQ(made[150][VT_PARAMETERS], "/S");
+  EXPECT_STREQ(made[199][VT_DESCRIPTION], "row 199");
+  vt_rows_release(&made);
+
+  EXPECT_EQ(vantrell::sdk::RowArray().release(), nullptr);
+}
+
+TEST(SdkHelpers, SaveViewsSeeTheBlocksTexts) {
+  TKolommen rows = vt_rows_new(2);
+  rows[0][VT_DESCRIPTION] = vt_text_from_cstr("Editor");
+  rows[0][VT_PARAMETERS] = vt_text_from_cstr("/S");
+  rows[1][VT_DESCRIPTION] = vt_text_from_cstr("*");
+  const std::vector<vantrell::sdk::RowView> views = vantrell::sdk::toRowViews(rows);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].description, "Editor");
+  EXPECT_EQ(views[0].programFile, "");
+  EXPECT_EQ(views[0].parameters.data(), rows[0][VT_PARAMETERS]) << "a view, not a copy";
+  EXPECT_EQ(views[1].description, "*");
+  // A negative length is refused, not read.
+  std::int32_t negative = -1;
+  std::memcpy(rows[1][VT_DESCRIPTION] - 4, &negative, 4);
+  EXPECT_THROW(vantrell::sdk::toRowViews(rows), std::runtime_error);
+  std::int32_t one = 1;
+  std::memcpy(rows[1][VT_DESCRIPTION] - 4, &one, 4);
+  vt_rows_release(&rows);
 }
 
 }  // namespace
