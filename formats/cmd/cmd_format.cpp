@@ -1,7 +1,10 @@
 #include "formats/cmd/cmd_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,24 +48,53 @@ bool isLineBreak(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\
 
 // Looks at every byte of a text once: raises the error for a text that cannot
 // stand in one line (what() names it), and notes bytes beyond ASCII.
+// Whether any byte is below 0x1B (where the line breaks are) and whether any
+// is beyond ASCII, eight bytes at a time: a byte below 0x1B borrows in
+// word - 0x1B1B..., which sets its top bit where the byte's own is clear.
+void scanBytes(std::string_view text, bool& low, bool& high) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  constexpr std::uint64_t kLimit = 0x1B1B1B1B1B1B1B1Bu;
+  std::uint64_t lowBits = 0;
+  std::uint64_t highBits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    lowBits |= (word - kLimit) & ~word;
+    highBits |= word;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    lowBits |= byte < 0x1B ? 0x80u : 0u;
+    highBits |= byte;
+  }
+  low = (lowBits & kTopBits) != 0;
+  high = (highBits & kTopBits) != 0;
+}
+
+// Raises the error for a text that cannot stand in one line (what() names
+// it), and notes bytes beyond ASCII.
 template <typename What>
 void requireOneLine(std::string_view text, What what, bool& nonAscii) {
-  bool breaks = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x1A) breaks = breaks || isLineBreak(c);
-    nonAscii = nonAscii || byte >= 0x80;
-  }
-  if (!breaks) return;
+  bool low = false;
+  bool high = false;
+  scanBytes(text, low, high);
+  nonAscii = nonAscii || high;
+  if (!low || std::none_of(text.begin(), text.end(), isLineBreak)) return;
   for (const auto& brk : kBreaks)
     if (text.find(brk.c) != std::string_view::npos)
       throw std::runtime_error(std::string(what()) + " holds " + brk.name + ", which a batch file cannot hold.");
 }
 
-// Characters cmd acts on when they stand outside double quotes.
-bool isCmdSpecial(char c) {
-  return c == '^' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')' || c == '!';
-}
+// Characters that need a caret to stay text outside double quotes: those cmd
+// acts on, and the double quote.
+constexpr auto kCaretTable = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("^&|<>()!\"")) table[c] = true;
+  return table;
+}();
+
+inline bool needsCaret(char c) { return kCaretTable[static_cast<unsigned char>(c)]; }
 
 // Text that cmd passes on unchanged while it stays outside quotes: every
 // special character, and every quote, gets a caret (a quote with a caret does
@@ -70,13 +102,15 @@ bool isCmdSpecial(char c) {
 // the line differently from the rest, whatever quotes the text holds.
 void appendWithCarets(std::string& out, std::string_view text) {
   for (char c : text) {
-    if (c == '"' || isCmdSpecial(c)) out += '^';
+    if (needsCaret(c)) out += '^';
     out += c;
   }
 }
 
 bool needsCarets(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c == '"' || isCmdSpecial(c); });
+  for (char c : text)
+    if (needsCaret(c)) return true;
+  return false;
 }
 
 }  // namespace
@@ -247,12 +281,17 @@ void commandForReg(std::string_view command, std::size_t pathBackslashes, std::v
       out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
       i += marked ? 1 : 0;
       expanded = 0;
-    } else if (const std::size_t token = backslashes == 0 ? percentToken(command.substr(i), isProgramPath) : 0) {
+    } else if (const std::size_t token =
+                   backslashes == 0 && c == '%' ? percentToken(command.substr(i), isProgramPath) : 0) {
       out.append(command.substr(i, token));
       i += token - 1;
       expanded = isProgramPath ? pathBackslashes : 0;
     } else {
-      out.append(backslashes, '\\').append(1, c);
+      // Up to the next character that may start a run, a quote or a token.
+      std::size_t end = i + 1;
+      while (end < command.size() && command[end] != '\\' && command[end] != '"' && command[end] != '%') ++end;
+      out.append(backslashes, '\\').append(command.substr(i, end - i));
+      i = end - 1;
       expanded = 0;
     }
     backslashes = 0;
@@ -297,14 +336,18 @@ void commandFromData(std::string_view data, std::size_t pathBackslashes, const s
   std::size_t i = 0;
   while (i < data.size()) {
     bool isProgramPath = false;
-    if (const std::size_t token = percentToken(data.substr(i), isProgramPath)) {
+    if (const std::size_t token = data[i] == '%' ? percentToken(data.substr(i), isProgramPath) : 0) {
       out.append(data.substr(i, token));
       i += token;
       expanded = isProgramPath ? pathBackslashes : 0;
       continue;
     }
     if (data[i] != '\\' && data[i] != '"') {
-      out += data[i++];
+      // Up to the next character that may start a token, a run, or a quote.
+      std::size_t end = i + 1;
+      while (end < data.size() && data[end] != '%' && data[end] != '\\' && data[end] != '"') ++end;
+      out.append(data.substr(i, end - i));
+      i = end;
       expanded = 0;
       continue;
     }
@@ -551,6 +594,38 @@ std::optional<RegAdd> parseRegAdd(std::string_view line, std::string& rest, std:
   return reg;
 }
 
+bool isNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// An entry's REG ADD line exactly as the writer writes it, without carets:
+// "REG ADD %KEY%\NNN /VE /D "data" /f" or "... /V X /D "data" /f". Read
+// without splitting it into arguments; parseRegAdd reads it the same way.
+std::optional<RegAdd> writtenEntryLine(std::string_view line) {
+  constexpr std::string_view kHead = "REG ADD %KEY%\\";
+  constexpr std::string_view kTail = "\" /f";
+  if (!line.starts_with(kHead) || !line.ends_with(kTail)) return std::nullopt;
+  std::string_view rest = line.substr(kHead.size());
+  std::size_t name = 0;
+  while (name < rest.size() && isNameCharacter(rest[name])) ++name;
+  if (name == 0) return std::nullopt;
+  RegAdd reg;
+  reg.key = line.substr(kHead.size() - 6, 6 + name);
+  rest.remove_prefix(name);
+  constexpr std::string_view kDefaultValue = " /VE /D \"";
+  if (rest.starts_with(kDefaultValue)) {
+    reg.defaultValue = true;
+    rest.remove_prefix(kDefaultValue.size());
+  } else if (rest.size() > 9 && rest.starts_with(" /V ") && isNameCharacter(rest[4]) &&
+             rest.substr(5).starts_with(" /D \"")) {
+    reg.valueName = rest.substr(4, 1);
+    rest.remove_prefix(10);
+  } else {
+    return std::nullopt;
+  }
+  if (rest.size() < kTail.size()) return std::nullopt;
+  reg.data = rest.substr(0, rest.size() - kTail.size());
+  return reg;
+}
+
 }  // namespace
 
 class Reader {
@@ -578,11 +653,14 @@ class Reader {
       plainQuotes(text.substr(kPlainQuotesRemark.size()));
       return;
     } else {
-      if (text.find('^') != std::string_view::npos) {
+      const bool carets = text.find('^') != std::string_view::npos;
+      if (carets) {
         withoutCarets(text, unescaped_);
         text = unescaped_;
       }
-      if (auto reg = parseRegAdd(text, rest_, args_)) regAdd(*reg);
+      std::optional<RegAdd> reg = carets ? std::nullopt : writtenEntryLine(text);
+      if (!reg) reg = parseRegAdd(text, rest_, args_);
+      if (reg) regAdd(*reg);
     }
     programLength_.reset();
     plainQuotes_.clear();

@@ -42,8 +42,9 @@ std::size_t countLines(const std::filesystem::path& path) {
   return lines;
 }
 
-// The rows' texts in fresh 256 KB chunks and an index entry (offset and
-// length) per row: the least memory any reader must fill.
+// The rows' texts side by side in fresh 256 KB chunks and an index entry per
+// text, its address (a text ends where the next begins): the least memory any
+// reader must fill.
 class FloorRows {
  public:
   void add(std::string_view text) {
@@ -54,18 +55,14 @@ class FloorRows {
       end_ = next_ + size;
     }
     std::memcpy(next_, text.data(), text.size());
-    index_.push_back({next_, static_cast<std::uint32_t>(text.size())});
+    index_.push_back(next_);
     next_ += text.size();
   }
   std::size_t count() const { return index_.size(); }
 
  private:
-  struct Entry {
-    const char* text;
-    std::uint32_t length;
-  };
   std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<Entry> index_;
+  std::vector<const char*> index_;
   char* next_ = nullptr;
   char* end_ = nullptr;
 };

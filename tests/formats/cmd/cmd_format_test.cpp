@@ -80,6 +80,21 @@ TEST(CmdFormat, EveryWrittenDocumentReadsBackTheSame) {
   }
 }
 
+// The lines the writer writes are read by a shortcut; the same lines in
+// other letter case take the full parser, and must read the same.
+TEST(CmdFormat, WrittenLinesReadTheSameInAnyLetterCase) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    DocumentGenerator generate(seed);
+    const Document written = generate.document(12);
+    std::string text = cmdformat::write(written);
+    for (std::size_t at = text.find("REG ADD %KEY%\\"); at != std::string::npos; at = text.find("REG ADD %KEY%\\", at))
+      text.replace(at, 13, "reg add %key%");
+    const Document read = cmdformat::read(text);
+    ASSERT_EQ(read.rows, written.rows) << "seed " << seed << "\n" << text;
+    ASSERT_EQ(read.title, written.title) << "seed " << seed;
+  }
+}
+
 TEST(CmdFormat, LargestDocumentsTheFormatHolds) {
   Document d;
   d.increment = 1;
