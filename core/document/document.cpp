@@ -47,15 +47,7 @@ Document::StoredRow::StoredRow(RowArena* arena, std::string_view description, st
   writeTexts(block + kLengthsBytes, {description, programFile, parameters});
 }
 
-Document::StoredRow& Document::StoredRow::operator=(StoredRow&& other) noexcept {
-  if (this != &other) {
-    if (alone()) delete[] block();
-    tagged_ = std::exchange(other.tagged_, 0);
-  }
-  return *this;
-}
-
-Document::StoredRow::~StoredRow() {
+void Document::StoredRow::release() const {
   if (alone()) delete[] block();
 }
 
@@ -83,6 +75,33 @@ bool Document::StoredRow::setCommandInPlace(RowArena& arena, std::string_view pr
   writeLengths(block(), description, programFile, parameters);
   writeTexts(texts + description.size(), {programFile, parameters});
   return true;
+}
+
+Document::~Document() { releaseRows(); }
+
+Document::Document(Document&& other) noexcept
+    : arena_(std::move(other.arena_)),
+      rows_(std::move(other.rows_)),
+      header_(std::move(other.header_)),
+      unsavedChanges_(other.unsavedChanges_),
+      observer_(other.observer_) {}
+
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    releaseRows();
+    arena_ = std::move(other.arena_);
+    rows_ = std::move(other.rows_);
+    other.rows_.clear();
+    header_ = std::move(other.header_);
+    unsavedChanges_ = other.unsavedChanges_;
+    observer_ = other.observer_;
+  }
+  return *this;
+}
+
+void Document::releaseRows() {
+  for (const StoredRow& row : rows_) row.release();
+  rows_.clear();
 }
 
 void Document::userSetsTitle(std::string title) {
@@ -138,14 +157,25 @@ std::size_t Document::insertAfter(std::optional<std::size_t> selected, const Com
 }
 
 void Document::insert(std::size_t at, StoredRow row) {
-  if (observer_) observer_->rowsAboutToBeInserted(at, 1);
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+  try {
+    if (observer_) observer_->rowsAboutToBeInserted(at, 1);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), row);
+  } catch (...) {
+    row.release();
+    throw;
+  }
   if (observer_) observer_->rowsInserted();
+}
+
+void Document::replace(std::size_t index, StoredRow row) {
+  const StoredRow old = rows_[index];
+  rows_[index] = row;
+  old.release();
 }
 
 void Document::edit(std::size_t index, CommandRow fields) {
   checkIndex(index);
-  rows_[index] = userRow(withDescriptionMark(std::move(fields)));
+  replace(index, userRow(withDescriptionMark(std::move(fields))));
   unsavedChanges_ = true;
   if (observer_) observer_->rowChanged(index);
 }
@@ -154,7 +184,9 @@ void Document::remove(std::size_t index) {
   checkIndex(index);
   unsavedChanges_ = true;
   if (observer_) observer_->rowAboutToBeRemoved(index);
+  const StoredRow removed = rows_[index];
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  removed.release();
   if (observer_) observer_->rowRemoved();
 }
 
@@ -196,13 +228,13 @@ void Document::append(std::string_view description, std::string_view programFile
 void Document::setCommand(std::size_t index, std::string_view programFile, std::string_view parameters) {
   checkIndex(index);
   if (!rows_[index].setCommandInPlace(arena_, programFile, parameters))
-    rows_[index] = StoredRow(&arena_, rows_[index].view().description, programFile, parameters);
+    replace(index, StoredRow(&arena_, rows_[index].view().description, programFile, parameters));
   if (observer_) observer_->rowChanged(index);
 }
 
 void Document::clearRows() {
   if (observer_) observer_->rowsAboutToBeReset();
-  rows_.clear();
+  releaseRows();
   arena_.clear();
   if (observer_) observer_->rowsReset();
 }

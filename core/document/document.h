@@ -64,6 +64,13 @@ class RowObserver {
 
 class Document {
  public:
+  Document() = default;
+  ~Document();
+  Document(Document&& other) noexcept;
+  Document& operator=(Document&& other) noexcept;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
   std::size_t rowCount() const { return rows_.size(); }
   RowView row(std::size_t index) const { return rows_.at(index).view(); }
 
@@ -107,26 +114,26 @@ class Document {
   void clearRows();
 
  private:
-  // One block per row: the three lengths, then the three texts. Rows read from a file share the arena's
-  // chunks; rows the user makes are allocated alone and freed when they go.
-  // The list holds one pointer per row, so inserting into it moves pointers only.
+  // One block per row: the three lengths, then the three texts. Rows read
+  // from a file share the arena's chunks; rows the user makes are allocated
+  // alone, and the document frees them when they go. The list holds one
+  // plain handle per row, so inserting into it moves a block of memory only.
   class StoredRow {
    public:
     StoredRow(RowArena* arena, std::string_view description, std::string_view programFile, std::string_view parameters);
-    StoredRow(StoredRow&& other) noexcept : tagged_(std::exchange(other.tagged_, 0)) {}
-    StoredRow& operator=(StoredRow&& other) noexcept;
-    ~StoredRow();
     RowView view() const;
     // Puts the command after the description where the block stands, when
     // the arena can grow it; false otherwise (the row is unchanged).
     bool setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters);
+    // Frees a block allocated alone; the arena's go with the arena.
+    void release() const;
 
    private:
     char* block() const { return reinterpret_cast<char*>(tagged_ & ~kAlone); }
     bool alone() const { return (tagged_ & kAlone) != 0; }
 
     // The block's address, with the lowest bit set for a block allocated
-    // alone: kept in the pointer, the mark never needs the arena's memory.
+    // alone: kept in the handle, the mark never needs the arena's memory.
     static constexpr std::uintptr_t kAlone = 1;
     std::uintptr_t tagged_;
   };
@@ -137,6 +144,8 @@ class Document {
     return StoredRow(nullptr, row.description, row.programFile, row.parameters);
   }
   void insert(std::size_t at, StoredRow row);
+  void replace(std::size_t index, StoredRow row);
+  void releaseRows();
   std::size_t swapWithNext(std::size_t upper, std::size_t from, std::size_t to);
 
   RowArena arena_;
