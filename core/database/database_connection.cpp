@@ -30,25 +30,21 @@ void DatabaseConnection::open() {
   try {
     parsed = parseConnectionString(connectionString_);
   } catch (const std::invalid_argument& error) {
-    throw DatabaseError(error.what());
+    throw DatabaseError(res::kInvalidConnectionString, {error.what()});
   }
   file_ = parsed.dataSource;
   mode_ = parsed.mode;
-  if (isAccessFile(file_))
-    throw DatabaseError(file_.string() +
-                        " is a Microsoft Access database. Access files are not read; the program database must be an "
-                        "SQLite file.");
+  if (isAccessFile(file_)) throw DatabaseError(res::kDatabaseIsAccessFile, {file_.string()});
 
   // Without SQLITE_OPEN_CREATE a missing file stays missing.
   const int flags = (mode_ == AccessMode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   const int code = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
-    std::string message = "Cannot open the program database " + file_.string() + ": " +
-                          (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
-    if (systemError) message += std::string(" (") + std::strerror(systemError) + ")";
+    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    if (systemError) reason += std::string(" (") + std::strerror(systemError) + ")";
     close();
-    throw DatabaseError(message);
+    throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), reason});
   }
   sqlite3_extended_result_codes(db_, 1);
   // A double-quoted name that is no column must be an error, not a text.
@@ -57,13 +53,12 @@ void DatabaseConnection::open() {
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
   if (mode_ == AccessMode::ReadWrite && sqlite3_db_readonly(db_, "main") == 1) {
     close();
-    throw DatabaseError("Cannot open the program database " + file_.string() +
-                        " for writing: the file is write-protected.");
+    throw DatabaseError(res::kDatabaseWriteProtected, {file_.string()});
   }
   const int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (read != SQLITE_OK) {
     try {
-      fail("Cannot open the program database", read);
+      fail(res::kCannotOpenDatabase, {}, read);
     } catch (...) {
       close();
       throw;
@@ -77,13 +72,14 @@ void DatabaseConnection::close() {
   db_ = nullptr;
 }
 
-void DatabaseConnection::fail(std::string_view doing, int code) const {
-  std::string message =
-      std::string(doing) + " " + file_.string() + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+void DatabaseConnection::fail(const ResourceString& doing, std::vector<std::string> subjects, int code) const {
+  std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   const int primary = code & 0xFF;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-    message += ". Another program is using the database; try again when it has finished.";
-  throw DatabaseError(message);
+  // Raised and shown within one command, so the note is in the language shown.
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) reason += ". " + LoadResString(res::kDatabaseInUse);
+  subjects.push_back(file_.string());
+  subjects.push_back(std::move(reason));
+  throw DatabaseError(doing, std::move(subjects));
 }
 
 }  // namespace vantrell

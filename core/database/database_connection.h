@@ -7,17 +7,19 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database/connection_string.h"
+#include "core/localisation/message.h"
 
 struct sqlite3;
 
 namespace vantrell {
 
-// A failure of the database, with the database's own message.
-class DatabaseError : public std::runtime_error {
+// A failure of the database, with the database's own message as an argument.
+class DatabaseError : public Message {
  public:
-  using std::runtime_error::runtime_error;
+  using Message::Message;
 };
 
 class DatabaseConnection {
@@ -40,9 +42,10 @@ class DatabaseConnection {
   AccessMode mode() const { return mode_; }
   sqlite3* handle() const { return db_; }
 
-  // Raises DatabaseError: what was being done, the file, and the database's
-  // message for `code`; a lock held elsewhere is said in plain words.
-  [[noreturn]] void fail(std::string_view doing, int code) const;
+  // Raises DatabaseError with `doing`, whose arguments are `subjects`, the
+  // file and the database's message for `code`; a lock held elsewhere is said
+  // in plain words.
+  [[noreturn]] void fail(const ResourceString& doing, std::vector<std::string> subjects, int code) const;
 
   // How long a statement waits for another program's lock before failing.
   std::chrono::milliseconds busyTimeout{2000};

@@ -56,13 +56,13 @@ DatabaseTable::Statement DatabaseTable::prepare(const std::string& sql) const {
   sqlite3_stmt* statement = nullptr;
   const int code =
       sqlite3_prepare_v3(connection_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-  if (code != SQLITE_OK) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+  if (code != SQLITE_OK) connection_->fail(res::kCannotReadTable, {std::string(definition_.name)}, code);
   return Statement(statement);
 }
 
 void DatabaseTable::open(DatabaseConnection& connection) {
   close();
-  if (!connection.connected()) throw DatabaseError("The database connection is not open.");
+  if (!connection.connected()) throw DatabaseError(res::kConnectionNotOpen);
   connection_ = &connection;
   try {
     const std::string key = quoted(definition_.columns.front().name);
@@ -87,7 +87,7 @@ void DatabaseTable::close() {
 }
 
 void DatabaseTable::requireActive() const {
-  if (!active()) throw DatabaseError("The table " + std::string(definition_.name) + " is not open.");
+  if (!active()) throw DatabaseError(res::kTableNotOpen, {std::string(definition_.name)});
 }
 
 void DatabaseTable::step(sqlite3_stmt* statement) {
@@ -98,7 +98,7 @@ void DatabaseTable::step(sqlite3_stmt* statement) {
   }
   current_ = nullptr;
   sqlite3_reset(statement);
-  if (code != SQLITE_DONE) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+  if (code != SQLITE_DONE) connection_->fail(res::kCannotReadTable, {std::string(definition_.name)}, code);
 }
 
 void DatabaseTable::positionAt(std::int64_t key) {
@@ -129,13 +129,13 @@ void DatabaseTable::next() {
 std::size_t DatabaseTable::columnIndex(std::string_view column) const {
   for (std::size_t i = 0; i < definition_.columns.size(); ++i)
     if (equalsIgnoringAsciiCase(definition_.columns[i].name, column)) return i;
-  throw DatabaseError("The table " + std::string(definition_.name) + " has no column " + std::string(column) + ".");
+  throw DatabaseError(res::kNoSuchColumn, {std::string(definition_.name), std::string(column)});
 }
 
 std::string_view DatabaseTable::textView(std::string_view column) const {
   requireActive();
   const int index = static_cast<int>(columnIndex(column));
-  if (!current_) throw DatabaseError("There is no current record in the table " + std::string(definition_.name) + ".");
+  if (!current_) throw DatabaseError(res::kNoCurrentRecord, {std::string(definition_.name)});
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(current_, index));
   if (!bytes) return {};
   return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(current_, index)));
@@ -146,7 +146,7 @@ std::string DatabaseTable::text(std::string_view column) const { return toUtf8(t
 bool DatabaseTable::yesNo(std::string_view column) const {
   requireActive();
   const int index = static_cast<int>(columnIndex(column));
-  if (!current_) throw DatabaseError("There is no current record in the table " + std::string(definition_.name) + ".");
+  if (!current_) throw DatabaseError(res::kNoCurrentRecord, {std::string(definition_.name)});
   return isYes(current_, index);
 }
 
@@ -162,7 +162,7 @@ void DatabaseTable::forEachText(std::string_view column, const std::function<boo
     if (!isValidUtf8(value)) value = converted = toUtf8(value);
     if (!visit(value)) return;
   }
-  if (code != SQLITE_DONE) connection_->fail("Cannot read the table " + std::string(definition_.name) + " of", code);
+  if (code != SQLITE_DONE) connection_->fail(res::kCannotReadTable, {std::string(definition_.name)}, code);
 }
 
 bool DatabaseTable::locate(std::string_view column, std::string_view value) {
@@ -190,7 +190,7 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
     return true;
   }
   sqlite3_reset(search);
-  if (code != SQLITE_DONE) connection_->fail("Cannot search the table " + std::string(definition_.name) + " of", code);
+  if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
   return false;
 }
 
@@ -201,13 +201,13 @@ void DatabaseTable::append() {
 
 const ColumnDefinition& DatabaseTable::writableColumn(std::string_view column, ColumnKind kind) const {
   requireActive();
-  if (!pending_) throw DatabaseError("No new record was started in the table " + std::string(definition_.name) + ".");
+  if (!pending_) throw DatabaseError(res::kNoNewRecord, {std::string(definition_.name)});
   const ColumnDefinition& definition = definition_.columns[columnIndex(column)];
   if (definition.kind == ColumnKind::AutoNumber)
-    throw DatabaseError("The column " + std::string(definition.name) + " is numbered by the database.");
+    throw DatabaseError(res::kColumnNumberedByDatabase, {std::string(definition.name)});
   if (definition.kind != kind)
-    throw DatabaseError("The column " + std::string(definition.name) + " does not hold " +
-                        (kind == ColumnKind::Text ? "texts." : "yes or no."));
+    throw DatabaseError(kind == ColumnKind::Text ? res::kColumnHoldsNoTexts : res::kColumnHoldsNoYesNo,
+                        {std::string(definition.name)});
   return definition;
 }
 
@@ -224,7 +224,7 @@ void DatabaseTable::setYesNo(std::string_view column, bool value) {
 
 void DatabaseTable::post() {
   requireActive();
-  if (!pending_) throw DatabaseError("No new record was started in the table " + std::string(definition_.name) + ".");
+  if (!pending_) throw DatabaseError(res::kNoNewRecord, {std::string(definition_.name)});
   // Taken out first: whatever happens below, this record is never stored later.
   const std::vector<std::optional<std::string>> values = std::move(*pending_);
   pending_.reset();
@@ -233,7 +233,9 @@ void DatabaseTable::post() {
 
 void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& values) {
   sqlite3* db = connection_->handle();
-  const std::string doing = "Cannot store the record in the table " + std::string(definition_.name) + " of";
+  const auto fail = [this](int code) {
+    connection_->fail(res::kCannotStoreRecord, {std::string(definition_.name)}, code);
+  };
   if (!insert_) {
     std::string columns, parameters;
     for (std::size_t i = 1; i < definition_.columns.size(); ++i) {
@@ -247,7 +249,7 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
   current_ = nullptr;
 
   int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) connection_->fail(doing, code);
+  if (code != SQLITE_OK) fail(code);
   sqlite3_stmt* insert = insert_.get();
   for (std::size_t i = 1; i < values.size(); ++i) {
     const int at = static_cast<int>(i);
@@ -265,7 +267,7 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
   if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
     try {
-      connection_->fail(doing, code);
+      fail(code);
     } catch (...) {
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;

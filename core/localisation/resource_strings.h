@@ -57,7 +57,55 @@ struct ResourceString {
   X(kSingleInstanceCore, 300, "Core Multi Lang is single instance class. Please use GetCorePolyglot class function to obtain an instance.") \
   X(kCoreNotAssignedForWrite, 301, "Core multi lang is not assigned") \
   X(kCoreNotAssignedForRead, 302, "Core polyglot is not assigned.") \
-  X(kInvalidPropertyElement, 303, "Invalid property element: %s")
+  X(kInvalidPropertyElement, 303, "Invalid property element: %s") \
+  /* The program database; a last "%s" after a colon is SQLite's own message. */ \
+  X(kDatabaseIsAccessFile, 400, "%s is a Microsoft Access database. Access files are not read; the program database must be an SQLite file.") \
+  X(kCannotOpenDatabase, 401, "Cannot open the program database %s: %s") \
+  X(kDatabaseWriteProtected, 402, "Cannot open the program database %s for writing: the file is write-protected.") \
+  X(kCannotReadTable, 403, "Cannot read the table %s of %s: %s") \
+  X(kCannotSearchTable, 404, "Cannot search the table %s of %s: %s") \
+  X(kCannotStoreRecord, 405, "Cannot store the record in the table %s of %s: %s") \
+  X(kDatabaseInUse, 406, "Another program is using the database; try again when it has finished.") \
+  X(kConnectionNotOpen, 407, "The database connection is not open.") \
+  X(kTableNotOpen, 408, "The table %s is not open.") \
+  X(kNoSuchColumn, 409, "The table %s has no column %s.") \
+  X(kNoCurrentRecord, 410, "There is no current record in the table %s.") \
+  X(kNoNewRecord, 411, "No new record was started in the table %s.") \
+  X(kColumnNumberedByDatabase, 412, "The column %s is numbered by the database.") \
+  X(kColumnHoldsNoTexts, 413, "The column %s does not hold texts.") \
+  X(kColumnHoldsNoYesNo, 414, "The column %s does not hold yes or no.") \
+  X(kInvalidConnectionString, 415, "The program database cannot be opened: %s") \
+  /* The update program. */ \
+  X(kNotAnInteger, 500, "'%s' is not a valid integer value") \
+  X(kRefusedFileName, 501, "Refused file name \"%s\": %s") \
+  X(kInfoFileNameTaken, 502, "the update-info file cannot take the name of a program or of the settings file") \
+  X(kNameEmpty, 503, "the name is empty") \
+  X(kAbsolutePath, 504, "absolute paths are not allowed") \
+  X(kDriveLetter, 505, "drive letters are not allowed") \
+  X(kNulInName, 506, "the name holds a NUL character") \
+  X(kParentSegment, 507, "\"..\" segments are not allowed") \
+  X(kStagingFolderName, 508, "the staging folder cannot be written") \
+  X(kNameIsFolder, 509, "the name names a folder") \
+  X(kOutsideProgramFolder, 510, "it would land outside the program folder") \
+  X(kHttpLibraryFailed, 511, "the HTTP library could not start: %s") \
+  X(kHttpStatus, 512, "%s: HTTP status %s") \
+  X(kHttpRedirect, 513, "%s: %s (redirects are not followed)") \
+  X(kAnswerTooLong, 514, "%s: the answer is longer than %s bytes") \
+  X(kNothingReceived, 515, "%s: nothing was received for %s seconds") \
+  X(kTransferFailed, 516, "%s: %s") \
+  X(kNotInstalled, 517, "%s; %s was not installed") \
+  X(kCryptoLibraryFailed, 518, "the cryptography library could not be initialised") \
+  X(kPublicKeyMalformed, 519, "[Update] PublicKey is not the base64 of a 32-byte Ed25519 public key") \
+  X(kDataAfterSignature, 520, "the update-info file holds data after its signature line") \
+  X(kInfoFileNotSigned, 521, "the update-info file is not signed") \
+  X(kSignatureLineMalformed, 522, "the update-info file's signature line is malformed") \
+  X(kSignatureMismatch, 523, "the update-info file's signature does not match the publisher's key") \
+  X(kNoSerial, 524, "the signed update-info file carries no serial number ([Version] Serial)") \
+  X(kSerialLower, 525, "the update-info file's serial number %s is lower than the %s accepted before: an older release is not installed again") \
+  X(kLengthMismatch, 526, "%s is %s bytes long, but %s were published; it was not installed") \
+  X(kDigestMismatch, 527, "%s does not match its published SHA-256 digest; it was not installed") \
+  X(kExecutableNotPublished, 528, "%s holds executable code but the update-info file publishes no length and digest for it; it was not installed") \
+  X(kExecutableWithoutKey, 529, "%s holds executable code and cannot be verified without a publisher key ([Update] PublicKey); it was not installed")
 // clang-format on
 
 namespace res {

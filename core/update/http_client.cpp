@@ -11,7 +11,7 @@ constexpr long kBlockSize = 256 * 1024;
 
 void ensureCurl() {
   static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (ready != CURLE_OK) throw HttpError(std::string("the HTTP library could not start: ") + curl_easy_strerror(ready));
+  if (ready != CURLE_OK) throw HttpError(res::kHttpLibraryFailed, {curl_easy_strerror(ready)});
 }
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
@@ -36,7 +36,7 @@ struct HttpClient::Transfer {
   std::string statusLine;
   std::uint64_t received = 0;
   bool begun = false;
-  std::string refusal;
+  bool tooLong = false;
   std::exception_ptr failure;
 
   long status() const {
@@ -55,7 +55,7 @@ struct HttpClient::Transfer {
       if (observer) observer->transferBegins(expected > 0 ? expected : 0);
     }
     if (block.size() > limits.maxBytes - received) {
-      refusal = "the answer is longer than " + std::to_string(limits.maxBytes) + " bytes";
+      tooLong = true;
       return false;
     }
     received += block.size();
@@ -88,7 +88,7 @@ struct HttpClient::Transfer {
 HttpClient::HttpClient() {
   ensureCurl();
   curl_ = curl_easy_init();
-  if (!curl_) throw HttpError("the HTTP library could not start");
+  if (!curl_) throw HttpError(res::kHttpLibraryFailed, {curl_easy_strerror(CURLE_FAILED_INIT)});
   // Cookies live in memory for the run; every transfer sets all its other options anew.
   curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
 }
@@ -98,7 +98,7 @@ HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 void HttpClient::get(const std::string& url, const TransferLimits& limits,
                      const std::function<void(std::string_view)>& receive, TransferObserver* observer) {
   CURL* curl = static_cast<CURL*>(curl_);
-  Transfer transfer{curl, limits, receive, observer, {}, 0, false, {}, {}};
+  Transfer transfer{curl, limits, receive, observer, {}, 0, false, false, {}};
   char error[CURL_ERROR_SIZE] = "";
   HeaderList headers;
   headers.add("Accept: " + std::string(kAccept));
@@ -130,16 +130,18 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   const long status = transfer.status();
   if (status != 0 && !isSuccess(status)) {
-    std::string reason = transfer.statusLine.empty() ? "HTTP status " + std::to_string(status) : transfer.statusLine;
-    if (status >= 300 && status < 400) reason += " (redirects are not followed)";
-    throw HttpError(url + ": " + reason);
+    if (status >= 300 && status < 400)
+      throw HttpError(res::kHttpRedirect,
+                      {url, transfer.statusLine.empty() ? std::to_string(status) : transfer.statusLine});
+    if (transfer.statusLine.empty()) throw HttpError(res::kHttpStatus, {url, std::to_string(status)});
+    throw HttpError(res::kTransferFailed, {url, transfer.statusLine});
   }
-  if (!transfer.refusal.empty()) throw HttpError(url + ": " + transfer.refusal);
-  if (result == CURLE_FILESIZE_EXCEEDED)
-    throw HttpError(url + ": the answer is longer than " + std::to_string(limits.maxBytes) + " bytes");
+  if (transfer.tooLong || result == CURLE_FILESIZE_EXCEEDED)
+    throw HttpError(res::kAnswerTooLong, {url, std::to_string(limits.maxBytes)});
   if (result == CURLE_OPERATION_TIMEDOUT)
-    throw HttpError(url + ": nothing was received for " + std::to_string(limits.stall.count()) + " seconds");
-  if (result != CURLE_OK) throw HttpError(url + ": " + (*error ? std::string(error) : curl_easy_strerror(result)));
+    throw HttpError(res::kNothingReceived, {url, std::to_string(limits.stall.count())});
+  if (result != CURLE_OK)
+    throw HttpError(res::kTransferFailed, {url, *error ? std::string(error) : curl_easy_strerror(result)});
   if (!transfer.begun && observer) observer->transferBegins(0);
 }
 

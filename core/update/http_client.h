@@ -11,14 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/localisation/message.h"
+
 namespace vantrell::update {
 
 inline constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr std::string_view kAccept = "text/html, */*";
 
-class HttpError : public std::runtime_error {
+class HttpError : public Message {
  public:
-  using std::runtime_error::runtime_error;
+  using Message::Message;
 };
 
 struct TransferLimits {

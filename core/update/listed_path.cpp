@@ -4,12 +4,13 @@
 #include <string>
 
 #include "core/base/ascii_case.h"
+#include "core/localisation/message.h"
 
 namespace vantrell::update {
 namespace {
 
-[[noreturn]] void refuse(std::string_view name, std::string_view why) {
-  throw std::runtime_error("Refused file name \"" + std::string(name) + "\": " + std::string(why));
+[[noreturn]] void refuse(std::string_view name, const ResourceString& why) {
+  throw Message(res::kRefusedFileName, {std::string(name), LoadResString(why)});
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -27,10 +28,10 @@ bool inside(const std::filesystem::path& folder, const std::filesystem::path& pa
 }  // namespace
 
 std::filesystem::path localPathOf(const std::filesystem::path& programFolder, std::string_view name) {
-  if (name.empty()) refuse(name, "the name is empty");
-  if (isSeparator(name.front())) refuse(name, "absolute paths are not allowed");
-  if (name.size() >= 2 && name[1] == ':') refuse(name, "drive letters are not allowed");
-  if (name.find('\0') != std::string_view::npos) refuse(name, "the name holds a NUL character");
+  if (name.empty()) refuse(name, res::kNameEmpty);
+  if (isSeparator(name.front())) refuse(name, res::kAbsolutePath);
+  if (name.size() >= 2 && name[1] == ':') refuse(name, res::kDriveLetter);
+  if (name.find('\0') != std::string_view::npos) refuse(name, res::kNulInName);
 
   std::filesystem::path relative;
   std::size_t start = 0;
@@ -38,19 +39,18 @@ std::filesystem::path localPathOf(const std::filesystem::path& programFolder, st
     std::size_t end = start;
     while (end < name.size() && !isSeparator(name[end])) ++end;
     const std::string_view segment = name.substr(start, end - start);
-    if (segment == "..") refuse(name, "\"..\" segments are not allowed");
-    if (relative.empty() && equalsIgnoringAsciiCase(segment, kStagingFolder))
-      refuse(name, "the staging folder cannot be written");
+    if (segment == "..") refuse(name, res::kParentSegment);
+    if (relative.empty() && equalsIgnoringAsciiCase(segment, kStagingFolder)) refuse(name, res::kStagingFolderName);
     if (!segment.empty() && segment != ".") relative /= std::string(segment);
     start = end + 1;
   }
-  if (relative.empty() || isSeparator(name.back())) refuse(name, "the name names a folder");
+  if (relative.empty() || isSeparator(name.back())) refuse(name, res::kNameIsFolder);
 
   const std::filesystem::path target = programFolder / relative;
   std::error_code ec;
   const auto realFolder = std::filesystem::weakly_canonical(programFolder, ec);
   const auto realTarget = ec ? target : std::filesystem::weakly_canonical(target, ec);
-  if (ec || !inside(realFolder, realTarget)) refuse(name, "it would land outside the program folder");
+  if (ec || !inside(realFolder, realTarget)) refuse(name, res::kOutsideProgramFolder);
   return target;
 }
 

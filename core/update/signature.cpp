@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#include "core/localisation/message.h"
+
 namespace vantrell::update {
 namespace {
 
 void ensureSodium() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("the cryptography library could not be initialised");
+  if (!ready) throw Message(res::kCryptoLibraryFailed);
 }
 
 crypto_hash_sha256_state* stateOf(unsigned char* bytes) { return reinterpret_cast<crypto_hash_sha256_state*>(bytes); }
@@ -63,7 +65,7 @@ std::optional<Digest> digestFromHex(std::string_view text) {
 PublicKey parsePublicKey(std::string_view base64) {
   ensureSodium();
   const auto key = fromBase64<32>(base64);
-  if (!key) throw VerificationError("[Update] PublicKey is not the base64 of a 32-byte Ed25519 public key");
+  if (!key) throw VerificationError(res::kPublicKeyMalformed);
   return *key;
 }
 
@@ -107,14 +109,13 @@ std::string_view verifySignedText(std::string_view file, const PublicKey& key) {
     const bool signedEarlier = file.starts_with(kSignaturePrefix) ||
                                file.find(std::string("\n") += kSignaturePrefix) != std::string_view::npos ||
                                file.find(std::string("\r") += kSignaturePrefix) != std::string_view::npos;
-    throw VerificationError(signedEarlier ? "the update-info file holds data after its signature line"
-                                          : "the update-info file is not signed");
+    throw VerificationError(signedEarlier ? res::kDataAfterSignature : res::kInfoFileNotSigned);
   }
   const auto signature = fromBase64<crypto_sign_BYTES>(parts.signature);
-  if (!signature) throw VerificationError("the update-info file's signature line is malformed");
+  if (!signature) throw VerificationError(res::kSignatureLineMalformed);
   if (crypto_sign_verify_detached(signature->data(), reinterpret_cast<const unsigned char*>(parts.signedPart.data()),
                                   parts.signedPart.size(), key.data()) != 0)
-    throw VerificationError("the update-info file's signature does not match the publisher's key");
+    throw VerificationError(res::kSignatureMismatch);
   return parts.signedPart;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/localisation/message.h"
+
 namespace vantrell::update {
 
 inline constexpr std::string_view kSignaturePrefix = ";signature=";
@@ -21,9 +23,9 @@ using SecretKey = std::array<unsigned char, 64>;
 using Digest = std::array<unsigned char, 32>;
 
 // Raised for anything that fails a check of authenticity or integrity.
-class VerificationError : public std::runtime_error {
+class VerificationError : public Message {
  public:
-  using std::runtime_error::runtime_error;
+  using Message::Message;
 };
 
 std::string toBase64(const unsigned char* bytes, std::size_t size);

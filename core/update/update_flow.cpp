@@ -35,7 +35,7 @@ class StagingFolder {
 
 std::int32_t versionNumber(std::string_view text) {
   const auto value = parseProfileInteger(text);
-  if (!value) throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+  if (!value) throw Message(res::kNotAnInteger, {std::string(text)});
   return *value;
 }
 
@@ -56,8 +56,7 @@ UpdateOutcome UpdateFlow::run() {
 
   const std::filesystem::path infoPath = localPathOf(env_.programFolder, source.fileName);
   if (hasExecutableExtension(source.fileName) || isSettingsFile(source.fileName))
-    throw std::runtime_error("Refused file name \"" + source.fileName +
-                             "\": the update-info file cannot take the name of a program or of the settings file");
+    throw Message(res::kRefusedFileName, {source.fileName, LoadResString(res::kInfoFileNameTaken)});
   const std::string infoFile = fetchInfoFile(source.url + source.fileName, infoPath);
 
   std::string_view infoText = infoFile;
@@ -104,11 +103,9 @@ std::string UpdateFlow::fetchInfoFile(const std::string& url, const std::filesys
 
 void UpdateFlow::checkSerial(const UpdateInfo& info) const {
   const auto serial = info.serial();
-  if (!serial) throw VerificationError("the signed update-info file carries no serial number ([Version] Serial)");
+  if (!serial) throw VerificationError(res::kNoSerial);
   if (trust_.acceptedSerial && *serial < *trust_.acceptedSerial)
-    throw VerificationError("the update-info file's serial number " + std::to_string(*serial) + " is lower than the " +
-                            std::to_string(*trust_.acceptedSerial) +
-                            " accepted before: an older release is not installed again");
+    throw VerificationError(res::kSerialLower, {std::to_string(*serial), std::to_string(*trust_.acceptedSerial)});
 }
 
 bool UpdateFlow::shouldUpdate(std::string_view installedProgram, std::string_view publishedProgram,
@@ -142,21 +139,17 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
         },
         &view_);
   } catch (const HttpError& error) {
-    throw HttpError(std::string(error.what()) + "; " + file.name + " was not installed");
+    // Raised and shown within one run, so the cause is worded in the language shown.
+    throw HttpError(res::kNotInstalled, {messageText(error), file.name});
   }
 
   if (file.length && received != *file.length)
-    throw VerificationError(file.name + " is " + std::to_string(received) + " bytes long, but " +
-                            std::to_string(*file.length) + " were published; it was not installed");
+    throw VerificationError(res::kLengthMismatch, {file.name, std::to_string(received), std::to_string(*file.length)});
   if (hasher && sodium_memcmp(hasher->finish().data(), file.digest->data(), file.digest->size()) != 0)
-    throw VerificationError(file.name + " does not match its published SHA-256 digest; it was not installed");
+    throw VerificationError(res::kDigestMismatch, {file.name});
   const bool executable = startsLikeExecutable(head) || hasExecutableExtension(file.name) || isSettingsFile(file.name);
   if (executable && !published)
-    throw VerificationError(
-        file.name +
-        (trust_.key ? " holds executable code but the update-info file publishes no length and digest for it"
-                    : " holds executable code and cannot be verified without a publisher key ([Update] PublicKey)") +
-        "; it was not installed");
+    throw VerificationError(trust_.key ? res::kExecutableNotPublished : res::kExecutableWithoutKey, {file.name});
 
   std::filesystem::create_directories(target.parent_path());
   staged.commitTo(target, startsLikeExecutable(head) ? 0755 : 0644);

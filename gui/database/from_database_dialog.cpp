@@ -12,6 +12,7 @@
 #include <exception>
 #include <map>
 
+#include "core/localisation/message.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
 
@@ -92,7 +93,7 @@ void TfrmFromDatabase::fillNames() {
       return !closed;
     });
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
   if (closed) return;
   QStringList names;
@@ -115,7 +116,7 @@ void TfrmFromDatabase::cmbProgramChange(const QString& text) {
     if (tblPrograms_.active() && tblPrograms_.locate(programs::kProgramName, fromQt(text)))
       showFields(currentProgram(tblPrograms_));
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/base/profile_file.h"
+#include "core/localisation/message.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
 
@@ -120,7 +121,7 @@ void ProgramDialog::hideEvent(QHideEvent* event) {
   try {
     settings_.writeDialogPosition(which_, settings::DialogPosition{y(), x()});
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
 }
 

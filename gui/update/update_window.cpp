@@ -13,8 +13,12 @@
 #include <exception>
 #include <limits>
 
+#include "core/base/profile_file.h"
+#include "core/localisation/message.h"
+#include "core/settings/settings.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/localisation/window_components.h"
 
 namespace vantrell {
 namespace {
@@ -36,7 +40,10 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, Q
 }  // namespace
 
 TfrmUpdate::TfrmUpdate(UpdateWindowEnvironment environment, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), env_(std::move(environment)) {
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      env_(std::move(environment)),
+      bsCorePolyglot_(TbsCorePolyglot::GetCorePolyglot() ? nullptr
+                                                         : std::make_unique<TbsCorePolyglot>(env_.programFolder)) {
   setObjectName("frmUpdate");
   setWindowTitle("Update Database");
   setFixedSize(449, 298);
@@ -79,6 +86,22 @@ TfrmUpdate::TfrmUpdate(UpdateWindowEnvironment environment, QWidget* parent)
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+  setUpLanguage();
+}
+
+void TfrmUpdate::setUpLanguage() {
+  try {
+    // The language the editor stored, from the language files beside the program.
+    const settings::Settings settings(ProfileFile(env_.programFolder / settings::kFileName), settings::ScreenSize{});
+    bsPolyglotManager1_.SetLangsDir(".\\");
+    // As in the editor: English unless the stored language is there.
+    bsPolyglotManager1_.SetCurrentLang("English");
+    bsPolyglotManager1_.SetCurrentLang(settings.readLanguage());
+    bsPolyglotManager1_.SetTranslateResourceStrings(true);
+    translateWindow(this, &bsPolyglotManager1_);
+  } catch (const std::exception& error) {
+    env_.desktop.showError(this, toQt(messageText(error)));
+  }
 }
 
 TfrmUpdate::~TfrmUpdate() = default;
@@ -89,7 +112,7 @@ void TfrmUpdate::Timer1Timer() {
     makeFlow();
     flow_->run();
   } catch (const std::exception& error) {
-    env_.desktop.showError(this, toQt(error.what()));
+    env_.desktop.showError(this, toQt(messageText(error)));
   }
   // Also after a failure: the window has no close box, so this is the way out.
   Button1->setEnabled(true);

@@ -1,7 +1,8 @@
 #pragma once
 // The one window of `Update`, `frmUpdate`: shows the installed and published
 // numbers and the notes while the update flow runs, and lets the user leave
-// with "&Close" once it has ended, however it ended.
+// with "&Close" once it has ended, however it ended. It comes up in the
+// language the editor was left in, and so do its messages.
 
 #include <QDialog>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/localisation/polyglot.h"
 #include "core/update/update_flow.h"
 
 class QGroupBox;
@@ -45,6 +47,7 @@ class TfrmUpdate : public QDialog, private update::UpdateView {
   void Timer1Timer();
   void Button1Click();
   void makeFlow();
+  void setUpLanguage();
 
   void showAddress(std::string_view address) override;
   void showInstalled(std::string_view program, std::string_view database) override;
@@ -53,6 +56,10 @@ class TfrmUpdate : public QDialog, private update::UpdateView {
   void transferAdvanced(std::int64_t receivedBytes) override;
 
   UpdateWindowEnvironment env_;
+  // The language engine's core exists before the manager and outlives it; a
+  // window made where a core already exists shares that one.
+  std::unique_ptr<TbsCorePolyglot> bsCorePolyglot_;
+  TbsPolyglotManager bsPolyglotManager1_;
   std::unique_ptr<update::UpdateFlow> flow_;
   int progressShift_ = 0;
 

@@ -16,6 +16,7 @@
 #include "core/localisation/resource_strings.h"
 #include "core/localisation/str_utils.h"
 #include "gui/localisation/window_components.h"
+#include "gui/update/update_window.h"
 #include "tests/gui/editor/editor_fixture.h"
 
 namespace vantrell {
@@ -102,6 +103,23 @@ std::map<std::string, QString> visibleTexts(QWidget* window) {
   return texts;
 }
 
+// The editor's five windows and the update window, as one program folder has them.
+struct EveryWindow {
+  EveryWindow() { update.findChild<QTimer*>("Timer1")->stop(); }
+
+  std::vector<QWidget*> all() {
+    return {&editor.main(),
+            editor.windows->frmAdd,
+            editor.windows->AboutBox,
+            editor.windows->frmFromDatabase,
+            editor.windows->frmToDatabase,
+            &update};
+  }
+
+  test::Editor editor;
+  TfrmUpdate update{UpdateWindowEnvironment{editor.folder.path(), editor.desktop}};
+};
+
 std::string encoded(const QString& text) {
   std::string out = "'";
   for (char c : text.toStdString()) {
@@ -121,11 +139,9 @@ class LanguageFilesTest : public QObject {
   Q_OBJECT
  private slots:
   void everyKeyReachesAPropertyOrResourceString() {
-    test::Editor editor;
+    EveryWindow windows;
     std::map<std::string, std::unique_ptr<Component>> roots;
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{&editor.main(), editor.windows->frmAdd, editor.windows->AboutBox,
-                                         editor.windows->frmFromDatabase, editor.windows->frmToDatabase}) {
+    for (QWidget* window : windows.all()) {
       auto root = windowComponents(window);
       roots[root->ClassName()] = std::move(root);
     }
@@ -166,12 +182,10 @@ class LanguageFilesTest : public QObject {
   }
 
   void englishCoversEveryVisibleText() {
-    test::Editor editor;
+    EveryWindow windows;
     const TbsINIFile english(kProgramDir / "English.lng");
     std::string missing;
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{&editor.main(), editor.windows->frmAdd, editor.windows->AboutBox,
-                                         editor.windows->frmFromDatabase, editor.windows->frmToDatabase}) {
+    for (QWidget* window : windows.all()) {
       const std::string section = windowComponents(window)->ClassName();
       for (const auto& [key, text] : visibleTexts(window)) {
         // Texts built from the version at start-up, and web addresses, are no language's.

@@ -15,6 +15,7 @@
 
 #include "gui/common/qt_text.h"
 #include "gui/editor/editor_windows.h"
+#include "tests/common/program_database.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
 
@@ -144,6 +145,34 @@ class LanguageSwitchTest : public QObject {
     run.item("")->trigger();  // no language is current, the texts stay
     QCOMPARE(run.main().bsPolyglotManager1().CurrentLang(), std::string());
     QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&File"));
+  }
+
+  void databaseErrorsComeInTheLanguageWithTheDatabasesOwnMessage() {
+    test::TempDir folder;
+    Run run(folder, {"English.lng", "Deutsch.lng"}, "[Settings]\r\nLanguagefile=Deutsch\r\n");
+    const QString database = toQt((folder / "Vantrell.mdb").string());
+    QAction* fromDatabase = run.main().findChild<QAction*>("Database1");
+
+    fromDatabase->trigger();  // no database file
+    QCOMPARE(run.desktop.errors.size(), 1);
+    QVERIFY2(run.desktop.errors[0].startsWith("Die Programmdatenbank " + database + " kann nicht geöffnet werden: "),
+             qPrintable(run.desktop.errors[0]));
+
+    test::RawDatabase(folder / "Vantrell.mdb").exec("CREATE TABLE Other (x)");
+    fromDatabase->trigger();
+    QCOMPARE(run.desktop.errors.value(1),
+             "Die Tabelle Programs in " + database + " kann nicht gelesen werden: no such table: Programs");
+
+    std::filesystem::remove(folder / "Vantrell.mdb");
+    test::makeProgramDatabase(folder);
+    {
+      test::LockHolder other(folder / "Vantrell.mdb", "BEGIN EXCLUSIVE");
+      fromDatabase->trigger();
+    }
+    QCOMPARE(run.desktop.errors.size(), 3);
+    QVERIFY2(run.desktop.errors[2].endsWith(
+                 ". Ein anderes Programm verwendet die Datenbank; versuchen Sie es erneut, wenn es fertig ist."),
+             qPrintable(run.desktop.errors[2]));
   }
 
   void anInvalidValueIsReportedAndTheProgramGoesOn() {

@@ -40,11 +40,12 @@ class UpdateWindowTest : public QObject {
     HttpServer server{site.path()};
     ScriptedDesktop desktop;
 
-    Run() {
+    explicit Run(std::string_view moreSettings = {}) {
       std::filesystem::create_directories(site / "pub");
       writeFile(program / "Vantrell.ini", "[Update]\r\nURL=" + server.url("pub/") +
                                               "\r\nFileName=update.ini\r\nPublicKey=" + testFile("test-publisher.pub") +
-                                              "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+                                              "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n" +
+                                              std::string(moreSettings));
       writeFile(program / "ex_new.dll", "old plug-in");
       writeFile(site / "pub/ex_new.dll", kElf);
       writeFile(site / "pub/Vantrell.mdb", "new database");
@@ -122,6 +123,43 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(ProfileFile(run.program / "Vantrell.ini").readString("Version", "Program", ""), std::string("5"));
     close->click();
     QVERIFY(!window.isVisible());
+  }
+
+  void theWindowAndItsMessagesComeUpInTheStoredLanguage() {
+    Run run("[Settings]\r\nLanguagefile=Deutsch\r\n");
+    for (const char* language : {"English.lng", "Deutsch.lng"})
+      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / language, run.program / language);
+    run.publish();
+    writeFile(run.site / "pub/ex_new.dll", kElf.substr(0, 1000) + "\x02" + kElf.substr(1001));
+    TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+    window.show();
+
+    QCOMPARE(window.windowTitle(), QString("Datenbank aktualisieren"));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox1")->title(), QString("  Ihre Version  "));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox2")->title(), QString("  Online-Version  "));
+    QCOMPARE(child<QGroupBox>(window, "GroupBox3")->title(), QString(" Hinweise zum Update "));
+    QCOMPARE(text(window, "Label3"), QString("Programm"));
+    QCOMPARE(text(window, "Label6"), QString("Datenbank"));
+    auto* close = child<QPushButton>(window, "Button1");
+    QCOMPARE(close->text(), QString("&Schließen"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 30000);
+    QCOMPARE(run.desktop.errors,
+             QStringList{"ex_new.dll stimmt nicht mit dem veröffentlichten SHA-256-Hashwert überein; die Datei wurde "
+                         "nicht installiert"});
+    QCOMPARE(readFile(run.program / "ex_new.dll"), std::string("old plug-in"));
+    // The settings stay the editor's: the language is read, never written.
+    QVERIFY(readFile(run.program / "Vantrell.ini").find("Languagefile=Deutsch\r\n") != std::string::npos);
+  }
+
+  void aLanguageThatIsNotThereLeavesTheWindowInEnglish() {
+    Run run("[Settings]\r\nLanguagefile=Klingon\r\n");
+    for (const char* language : {"English.lng", "Deutsch.lng"})
+      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / language, run.program / language);
+    TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+    QCOMPARE(window.windowTitle(), QString("Update Database"));
+    QCOMPARE(child<QPushButton>(window, "Button1")->text(), QString("&Close"));
+    QCOMPARE(run.desktop.errors, QStringList());
   }
 };
 
