@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/localisation/polyglot.h"
 #include "tests/core/update/update_fixture.h"
 
 namespace vantrell::test {
@@ -283,6 +284,37 @@ TEST_F(UpdateTest, MalformedKeyFailsBeforeAnyRequest) {
     EXPECT_THAT(failureOf(), HasSubstr("[Update] PublicKey is not"));
   }
   EXPECT_TRUE(server.requestedPaths().empty());
+}
+
+// A failure that wraps another one, or names its reason, is worded wholly in
+// the language of the run.
+TEST_F(UpdateTest, FailuresAreWordedInTheLanguageOfTheRun) {
+  writeFile(program / "Test.lng",
+            "[ResourceStrings]\n501_RefusedFileName='Name \"%s\" abgelehnt: %s'\n503_NameEmpty='leer'\n"
+            "516_TransferFailed='%s -> %s'\n517_NotInstalled='%s; %s fehlt'\n");
+  TbsCorePolyglot core(program.path());
+  core.SetLanguagesFolder(".\\");
+  core.SetLanguage("Test");
+  writeFile(pub() / "a.txt", std::string(100000, 'a'));
+  settingsFile("5", "3");
+  const struct {
+    std::string location;
+    std::vector<std::string> files;
+    std::string begins, ends;
+  } cases[] = {
+      {server.url("cut/pub/"), {"a.txt"}, server.url("cut/pub/a.txt") + " -> ", "; a.txt fehlt"},
+      {server.url("pub/"), {""}, "Name \"\" abgelehnt: leer", "Name \"\" abgelehnt: leer"},
+  };
+  for (const auto& c : cases) {
+    unsignedInfo(c.location, "6", "3", c.files);
+    try {
+      run();
+      ADD_FAILURE() << "no failure";
+    } catch (const Message& error) {
+      EXPECT_THAT(messageText(error), ::testing::StartsWith(c.begins));
+      EXPECT_THAT(messageText(error), ::testing::EndsWith(c.ends));
+    }
+  }
 }
 
 }  // namespace
