@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
@@ -93,6 +92,28 @@ class MainWindowTest : public QObject {
   void maxOpensMaximised() {
     Editor editor("[FormMain]\r\nMax=1\r\nWidth=600\r\nPosX=5\r\n");
     QVERIFY(editor.main().windowState() & Qt::WindowMaximized);
+  }
+
+  void dialogsAreMadeAfterTheFirstShowInTheirOrder() {
+    Editor editor;
+    auto dialogs = [&] {
+      QStringList names;
+      for (QDialog* dialog : editor.main().findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        names << dialog->objectName();
+      return names;
+    };
+    QCOMPARE(dialogs(), QStringList());
+    editor.main().show();
+    QTRY_COMPARE(dialogs(), (QStringList{"frmAdd", "AboutBox", "frmFromDatabase", "frmToDatabase"}));
+    QCOMPARE(static_cast<QWidget*>(editor.windows->AboutBox), editor.main().findChild<QWidget*>("AboutBox"));
+  }
+
+  void aDialogReachedBeforeTheFirstShowIsMadeThen() {
+    Editor editor;
+    editor.clickAdd({"x", "", ""});
+    QCOMPARE(editor.rows(), 1);
+    QCOMPARE(editor.main().findChild<QDialog*>("frmAdd"), static_cast<QDialog*>(editor.windows->frmAdd));
+    QVERIFY(!editor.main().findChild<QDialog*>("AboutBox"));
   }
 
   void leftOverExecuteFileIsDeleted() {
