@@ -1,7 +1,8 @@
 // The list commands of the editor window on a 1,000,000-row document: through
 // the window's own actions, its model and its list view, each command
 // followed by the turn of the event loop that repaints the window (offscreen).
-// `per_command` is the time of one command.
+// `per_command` is the processor time of one command with the click that
+// selects its row.
 //
 // The fair floor is the same command in the same kind of window holding 1,000
 // rows: what any window must do for one command whatever the length of the
@@ -81,30 +82,22 @@ class Window {
   std::unique_ptr<EditorWindows> windows_;
 };
 
-// Both windows are made once: filling a million rows takes seconds.
-Window& big() {
-  static Window window(kRows);
-  return window;
-}
-
-Window& small() {
-  static Window window(kFloorRows);
-  return window;
-}
-
+// Runs pairs of commands in a window of a million rows, and for the floor in
+// one of a thousand.
 template <typename Pair>
 void reportPair(benchmark::State& state, Pair pair) {
-  for (auto _ : state) pair(big());
+  Window big(kRows);
+  Window small(kFloorRows);
+  for (auto _ : state) pair(big);
   state.counters["per_command"] =
       benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   bench::reportRatio(
-      state, [&] { pair(big()); }, [&] { pair(small()); }, 5, 20);
+      state, [&] { pair(big); }, [&] { pair(small); }, 5, 20);
 }
 
 void BM_WindowMoveUpAndDown(benchmark::State& state) {
-  big().select(big().middle());
-  small().select(small().middle());
   reportPair(state, [](Window& w) {
+    w.select(w.middle());
     w.trigger("actUp");
     w.trigger("actDown");
   });
