@@ -125,7 +125,8 @@ void BM_ReadEverySettingsKey(benchmark::State& state) {
     readWholeFile(dir / "Vantrell.ini", bytes);
     benchmark::DoNotOptimize(findEveryKeyOnce(bytes));
   };
-  const auto values = findEveryKeyOnce(paddedSettingsFile());
+  const std::string padded = paddedSettingsFile();
+  const auto values = findEveryKeyOnce(padded);
   if (std::ranges::any_of(values, &std::string_view::empty) || values[kKeyCount - 1] != "4")
     state.SkipWithError("the floor misses a key");
   for (auto _ : state) readEveryKey(s);
