@@ -335,6 +335,11 @@ class FolderLock {
 }  // namespace
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
+  const ProfileValue one{section, key, value};
+  writeGroup(std::span(&one, 1));
+}
+
+void ProfileFile::writeGroup(std::span<const ProfileValue> values) const {
   const ProfileWriteError failure(path_);
   const FolderLock lock(path_);
   if (!lock.held()) throw failure;
@@ -344,12 +349,15 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
   } catch (const std::system_error&) {
     throw failure;  // rewriting a file we cannot read would lose its content
   }
-  const std::string updated = withProfileValue(current, section, key, value);
-  if (updated == current) return;
-  try {
-    replaceFileAtomically(path_, updated, beforeReplace_);
-  } catch (const std::exception&) {
-    throw failure;
+  for (const ProfileValue& v : values) {
+    std::string updated = withProfileValue(current, v.section, v.key, v.value);
+    if (updated == current) continue;
+    try {
+      replaceFileAtomically(path_, updated, beforeReplace_);
+    } catch (const std::exception&) {
+      throw failure;
+    }
+    current = std::move(updated);
   }
 }
 

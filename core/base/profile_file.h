@@ -3,14 +3,16 @@
 //
 // Reads return the stored text or the caller's default; section and key names
 // compare without regard to ASCII letter case; the first of duplicate sections
-// or keys wins. Every write reads the file as it is on disk, changes one key and
-// replaces the file atomically, so other lines, other programs' keys and the
-// old content on failure all survive. The file is never held open between calls.
+// or keys wins. Every write reads the file as it is on disk (a group of writes
+// reads it once, under one lock), changes one key and replaces the file
+// atomically, so other lines, other programs' keys and the old content on
+// failure all survive. The file is never held open between calls.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +67,13 @@ class ProfileSnapshot {
 std::string withProfileValue(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
 
+// One key's new value, for a group of writes.
+struct ProfileValue {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
 class ProfileFile {
  public:
   // Called with the finished temporary file just before it replaces the real
@@ -85,6 +94,10 @@ class ProfileFile {
   void writeString(std::string_view section, std::string_view key, std::string_view value) const;
   void writeInteger(std::string_view section, std::string_view key, std::int32_t value) const;
   void writeBool(std::string_view section, std::string_view key, bool value) const;
+  // Writes the keys in order, each replacing the file as a write of its own
+  // does, with the file read once and locked for the whole group. The first
+  // failure raises ProfileWriteError; the keys before it stay written.
+  void writeGroup(std::span<const ProfileValue> values) const;
 
  private:
   std::filesystem::path path_;

@@ -73,19 +73,17 @@ Header Settings::readNewDocumentHeader() const { return readHeader(file_.read())
 std::string Settings::readLanguage() const { return readText(file_.read(), key::kLanguageFile, fallback::kLanguage); }
 
 void Settings::writeClose(const Close& v) const {
-  auto text = [this](Key k, std::string_view value) { file_.writeString(k.section, k.name, value); };
-  auto number = [this](Key k, int value) { file_.writeInteger(k.section, k.name, value); };
-  auto flag = [this](Key k, bool value) { file_.writeBool(k.section, k.name, value); };
-  flag(key::kMax, v.placement.maximised);
-  number(key::kWidth, v.placement.width);
-  number(key::kHeight, v.placement.height);
-  number(key::kPosX, v.placement.top);
-  number(key::kPosY, v.placement.left);
-  text(key::kProgPath, v.header.programPath);
-  flag(key::kCmdow, v.header.cmdow);
-  text(key::kTitle, v.header.title);
-  text(key::kIncrement, v.header.increment);
-  text(key::kLanguageFile, v.language);
+  auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+  const std::string texts[] = {flag(v.placement.maximised),        std::to_string(v.placement.width),
+                               std::to_string(v.placement.height), std::to_string(v.placement.top),
+                               std::to_string(v.placement.left),   flag(v.header.cmdow)};
+  auto at = [](Key k, std::string_view value) { return ProfileValue{k.section, k.name, value}; };
+  const ProfileValue values[] = {
+      at(key::kMax, texts[0]),           at(key::kWidth, texts[1]),       at(key::kHeight, texts[2]),
+      at(key::kPosX, texts[3]),          at(key::kPosY, texts[4]),        at(key::kProgPath, v.header.programPath),
+      at(key::kCmdow, texts[5]),         at(key::kTitle, v.header.title), at(key::kIncrement, v.header.increment),
+      at(key::kLanguageFile, v.language)};
+  file_.writeGroup(values);
 }
 
 DialogPosition Settings::readDialogPosition(Dialog dialog) const {
@@ -97,8 +95,10 @@ DialogPosition Settings::readDialogPosition(Dialog dialog) const {
 
 void Settings::writeDialogPosition(Dialog dialog, DialogPosition position) const {
   const DialogKeys keys = keysOf(dialog);
-  file_.writeInteger(keys.top.section, keys.top.name, position.top);
-  file_.writeInteger(keys.left.section, keys.left.name, position.left);
+  const std::string top = std::to_string(position.top);
+  const std::string left = std::to_string(position.left);
+  const ProfileValue values[] = {{keys.top.section, keys.top.name, top}, {keys.left.section, keys.left.name, left}};
+  file_.writeGroup(values);
 }
 
 UpdateSource Settings::readUpdateSource() const {

@@ -125,8 +125,9 @@ class Settings {
   // Program Path, Include CMDOW and Title for a new document; Increment is not read.
   Header readNewDocumentHeader() const;
   std::string readLanguage() const;
-  // Writes every key of the close in its fixed order; the first failure raises
-  // ProfileWriteError and the remaining keys are not written.
+  // Writes every key of the close in its fixed order, as one group of writes;
+  // the first failure raises ProfileWriteError and the remaining keys are not
+  // written.
   void writeClose(const Close& values) const;
 
   DialogPosition readDialogPosition(Dialog dialog) const;

@@ -9,7 +9,7 @@
 namespace vantrell {
 namespace {
 
-// Our own pictures, drawn at start-up: a gradient band with the credit's caption.
+// Our own pictures: a gradient band with the credit's caption.
 QPixmap drawCredit(const Credit& credit) {
   QPixmap picture(credit.geometry.size());
   QPainter painter(&picture);
@@ -32,16 +32,23 @@ QPixmap drawCredit(const Credit& credit) {
 }  // namespace
 
 CreditPicture::CreditPicture(const Credit& credit, std::function<void(const QString&)> open, QWidget* parent)
-    : QLabel(parent), address_(credit.address), open_(std::move(open)) {
+    : QLabel(parent), credit_(credit), open_(std::move(open)) {
   setObjectName(credit.name);
   setGeometry(credit.geometry);
-  setPixmap(drawCredit(credit));
   setCursor(Qt::PointingHandCursor);
   setToolTip(credit.address);
 }
 
+// Drawn when first shown rather than when made: the About box is made at
+// start-up, and sizing the caption loads a bold font the main window does not
+// need.
+void CreditPicture::showEvent(QShowEvent* event) {
+  if (pixmap().isNull()) setPixmap(drawCredit(credit_));
+  QLabel::showEvent(event);
+}
+
 void CreditPicture::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_(address_);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_(credit_.address);
   QLabel::mouseReleaseEvent(event);
 }
 

@@ -22,9 +22,10 @@ class CreditPicture : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  QString address_;
+  Credit credit_;
   std::function<void(const QString&)> open_;
 };
 

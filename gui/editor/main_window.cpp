@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -26,6 +25,7 @@
 #include "gui/common/qt_text.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/command_list_model.h"
+#include "gui/editor/command_list_view.h"
 #include "gui/editor/header_frame.h"
 #include "gui/localisation/window_components.h"
 
@@ -79,13 +79,16 @@ TfrmMain::TfrmMain(EditorEnvironment environment)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase,
-                          TfrmToDatabase* toDatabase) {
-  frmAdd_ = frmAdd;
-  aboutBox_ = aboutBox;
-  frmFromDatabase_ = fromDatabase;
-  frmToDatabase_ = toDatabase;
-  connect(frmAdd_, &TfrmAdd::helpRequested, this, [this] { run([this] { helpFile("Vantrell.chm"); }); });
+void TfrmMain::setDialogs(DeferredWindow<TfrmAdd> frmAdd, DeferredWindow<TAboutBox> aboutBox,
+                          DeferredWindow<TfrmFromDatabase> fromDatabase, DeferredWindow<TfrmToDatabase> toDatabase) {
+  frmAdd_ = std::move(frmAdd);
+  aboutBox_ = std::move(aboutBox);
+  frmFromDatabase_ = std::move(fromDatabase);
+  frmToDatabase_ = std::move(toDatabase);
+}
+
+void TfrmMain::addDialogMade(TfrmAdd& frmAdd) {
+  connect(&frmAdd, &TfrmAdd::helpRequested, this, [this] { run([this] { helpFile("Vantrell.chm"); }); });
 }
 
 void TfrmMain::buildWindow() {
@@ -119,21 +122,13 @@ void TfrmMain::buildWindow() {
 
   auto* middle = new QHBoxLayout();
   middle->setSpacing(0);
-  lvProg_ = new QTableView(central);
+  lvProg_ = new CommandListView(central);
   lvProg_->setObjectName("lvProg");
   model_ = new CommandListModel(document_, this);
   lvProg_->setModel(model_);
-  lvProg_->setShowGrid(true);
-  lvProg_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvProg_->setSelectionMode(QAbstractItemView::SingleSelection);
   lvProg_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Tab leaves the list for the next control, as in any list box.
   lvProg_->setTabKeyNavigation(false);
-  lvProg_->setSortingEnabled(false);
-  lvProg_->setWordWrap(false);
-  lvProg_->verticalHeader()->hide();
-  lvProg_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  lvProg_->verticalHeader()->setDefaultSectionSize(lvProg_->fontMetrics().height() + 6);
   lvProg_->horizontalHeader()->setMinimumSectionSize(100);
   lvProg_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   lvProg_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -172,7 +167,7 @@ void TfrmMain::buildWindow() {
   column->addWidget(Panel2);
   setCentralWidget(central);
 
-  connect(lvProg_, &QTableView::doubleClicked, this, [this] {
+  connect(lvProg_, &QAbstractItemView::doubleClicked, this, [this] {
     if (actEdit_->isEnabled()) actEdit_->trigger();
   });
   connect(lvProg_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::actUpDownUpdate);
@@ -360,6 +355,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (std::exchange(shown_, true)) return;
   run([this] { formShow(); });
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (!std::exchange(painted_, true)) emit firstPainted();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

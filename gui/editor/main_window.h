@@ -14,15 +14,16 @@
 #include "core/document/recent_files.h"
 #include "core/localisation/polyglot.h"
 #include "core/settings/settings.h"
+#include "gui/editor/deferred_window.h"
 
 class QAction;
 class QMenu;
-class QTableView;
 class QToolButton;
 
 namespace vantrell {
 
 class CommandListModel;
+class CommandListView;
 class Desktop;
 class TAboutBox;
 class TframeVantrell;
@@ -49,7 +50,10 @@ class TfrmMain : public QMainWindow {
   explicit TfrmMain(EditorEnvironment environment);
   ~TfrmMain() override;
 
-  void setDialogs(TfrmAdd* frmAdd, TAboutBox* aboutBox, TfrmFromDatabase* fromDatabase, TfrmToDatabase* toDatabase);
+  void setDialogs(DeferredWindow<TfrmAdd> frmAdd, DeferredWindow<TAboutBox> aboutBox,
+                  DeferredWindow<TfrmFromDatabase> fromDatabase, DeferredWindow<TfrmToDatabase> toDatabase);
+  // Hears the help button of the Add/Edit dialog once it is made.
+  void addDialogMade(TfrmAdd& frmAdd);
 
   const QString& programVersion() const { return programVersion_; }
   const EditorEnvironment& environment() const { return env_; }
@@ -59,8 +63,14 @@ class TfrmMain : public QMainWindow {
   Document& document() { return document_; }
   bool unsavedChanges() const { return document_.unsavedChanges(); }
 
+ signals:
+  // The window has been painted for the first time: work that must not delay
+  // the first show can start.
+  void firstPainted();
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -116,6 +126,7 @@ class TfrmMain : public QMainWindow {
   Document document_;
   QString programVersion_;
   bool shown_ = false;
+  bool painted_ = false;
   // The filter position the plug-in file dialogs preselect (1-based; 0 none).
   int defaultFilterIndex_ = 0;
   RecentFiles recentFiles_;
@@ -126,7 +137,7 @@ class TfrmMain : public QMainWindow {
 
   CommandListModel* model_ = nullptr;
   TframeVantrell* frameVantrell1_ = nullptr;
-  QTableView* lvProg_ = nullptr;
+  CommandListView* lvProg_ = nullptr;
   QAction* actEdit_ = nullptr;
   QAction* actDelete_ = nullptr;
   QAction* actDuplicate_ = nullptr;
@@ -137,10 +148,10 @@ class TfrmMain : public QMainWindow {
   QAction* N4_ = nullptr;
   std::vector<QAction*> recentActions_;
 
-  TfrmAdd* frmAdd_ = nullptr;
-  TAboutBox* aboutBox_ = nullptr;
-  TfrmFromDatabase* frmFromDatabase_ = nullptr;
-  TfrmToDatabase* frmToDatabase_ = nullptr;
+  DeferredWindow<TfrmAdd> frmAdd_;
+  DeferredWindow<TAboutBox> aboutBox_;
+  DeferredWindow<TfrmFromDatabase> frmFromDatabase_;
+  DeferredWindow<TfrmToDatabase> frmToDatabase_;
 };
 
 }  // namespace vantrell

@@ -32,6 +32,8 @@ void TfrmMain::buildLanguageMenu() {
   QMenu* Language1 = menuBar()->actions().at(2)->menu();
   auto* items = new QActionGroup(menuBar());
   items->setExclusive(true);
+  // The menu is built in one go, so one read of the stored language serves every item.
+  const std::string storedLanguage = toLowerAscii(settings_.readLanguage());
   TFindFile FindLanguage;
   FindLanguage.setFileMask("*.lng");
   FindLanguage.RecurseDirectories = false;
@@ -44,7 +46,7 @@ void TfrmMain::buildLanguageMenu() {
     Language1->addAction(item);
     item->setCheckable(true);
     item->setActionGroup(items);
-    if (toLowerAscii(caption) == toLowerAscii(settings_.readLanguage())) item->setChecked(true);
+    if (toLowerAscii(caption) == storedLanguage) item->setChecked(true);
     connect(item, &QAction::triggered, this, [this, item] { languageItemsClick(item); });
   };
   run([&] { FindLanguage.Execute(); });

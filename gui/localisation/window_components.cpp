@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -52,6 +51,14 @@ class FontObject : public Persistent {
   }
 };
 
+// The header over a view's columns: every kind of view keeps it as a direct
+// child lying across.
+QHeaderView* columnHeader(const QAbstractItemView& view) {
+  for (auto* header : view.findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
+    if (header->orientation() == Qt::Horizontal) return header;
+  return nullptr;
+}
+
 // One column of a list view: its header caption and width.
 class ColumnItem : public Persistent {
  public:
@@ -65,10 +72,7 @@ class ColumnItem : public Persistent {
         v->model()->setHeaderData(column, Qt::Horizontal, toQt(caption));
     }));
     AddProperty(integerProperty("Width", [v, column](std::int32_t width) {
-      if (auto* tree = qobject_cast<QTreeView*>(v.data()))
-        tree->header()->resizeSection(column, width);
-      else if (auto* table = qobject_cast<QTableView*>(v.data()))
-        table->horizontalHeader()->resizeSection(column, width);
+      if (QHeaderView* header = v ? columnHeader(*v) : nullptr) header->resizeSection(column, width);
     }));
   }
 };

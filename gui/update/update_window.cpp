@@ -170,3 +170,9 @@ void TfrmUpdate::transferAdvanced(std::int64_t receivedBytes) {
 }
 
 }  // namespace vantrell
+
+// The window's meta-object code is compiled here rather than with the other
+// windows', so that the editor, which never shows this window, links none of
+// the update code and does not load its HTTP and signature libraries at
+// start-up.
+#include "moc_update_window.cpp"

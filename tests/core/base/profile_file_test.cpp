@@ -383,6 +383,61 @@ TEST(ProfileFileOnDisk, TwoWritersAtOnceLoseNoKey) {
   EXPECT_EQ(kept, 2 * kKeys);
 }
 
+TEST(ProfileFileOnDisk, AGroupReplacesTheFileKeyByKeyWhereAValueChanges) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", "[FormMain]\r\nWidth=900\r\n");
+  std::vector<std::string> replaced;
+  const ProfileFile file(dir / "Vantrell.ini",
+                         [&](const std::filesystem::path& temporary) { replaced.push_back(readFile(temporary)); });
+  const ProfileValue group[] = {
+      {"FormMain", "Max", "0"}, {"FormMain", "Width", "900"}, {"Settings", "Languagefile", "English"}};
+  file.writeGroup(group);
+  EXPECT_EQ(replaced, (std::vector<std::string>{
+                          "[FormMain]\r\nWidth=900\r\nMax=0\r\n",
+                          "[FormMain]\r\nWidth=900\r\nMax=0\r\n\r\n[Settings]\r\nLanguagefile=English\r\n"}));
+  file.writeGroup(group);
+  EXPECT_EQ(replaced.size(), 2u) << "a group that changes nothing replaces nothing";
+}
+
+TEST(ProfileFileOnDisk, TwoWritersOfGroupsAtOnceLoseNoKey) {
+  TempDir dir;
+  constexpr int kGroups = 20;
+  constexpr int kKeysPerGroup = 10;
+  std::vector<pid_t> writers;
+  for (const char* section : {"Editor", "Update"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const ProfileFile file(dir / "Vantrell.ini");
+      try {
+        for (int g = 0; g < kGroups; ++g) {
+          std::vector<std::string> names;
+          for (int k = 0; k < kKeysPerGroup; ++k) names.push_back("Key" + std::to_string(g * kKeysPerGroup + k));
+          std::vector<ProfileValue> group;
+          for (const std::string& name : names) group.push_back({section, name, name});
+          file.writeGroup(group);
+        }
+      } catch (const ProfileWriteError&) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  const ProfileSnapshot snapshot = ProfileFile(dir / "Vantrell.ini").read();
+  int kept = 0;
+  for (const char* section : {"Editor", "Update"})
+    for (int k = 0; k < kGroups * kKeysPerGroup; ++k) {
+      const std::string name = "Key" + std::to_string(k);
+      kept += snapshot.readString(section, name, "") == name;
+    }
+  EXPECT_EQ(kept, 2 * kGroups * kKeysPerGroup);
+}
+
 TEST(ProfileFileFailure, UnreadableFileIsNotOverwritten) {
   TempDir dir;
   std::filesystem::create_directory(dir / "Vantrell.ini");

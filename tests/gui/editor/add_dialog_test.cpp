@@ -117,8 +117,10 @@ class AddDialogTest : public QObject {
   void smallDialogsHaveFixedFramesWithoutMinimiseOrMaximise() {
     QFETCH(QString, name);
     Editor editor;
+    // The dialogs are made once the main window has been shown.
+    editor.main().show();
+    QTRY_VERIFY(editor.main().findChild<QDialog*>(name));
     auto* dialog = editor.main().findChild<QDialog*>(name);
-    QVERIFY(dialog);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const Qt::WindowFlags flags = dialog->windowFlags();

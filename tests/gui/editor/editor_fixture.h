@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "gui/common/qt_text.h"
+#include "gui/editor/command_list_view.h"
 #include "gui/editor/editor_windows.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
@@ -38,7 +38,7 @@ struct Editor {
 
   TfrmMain& main() { return windows->frmMain; }
   TfrmAdd& add() { return *windows->frmAdd; }
-  QTableView* list() { return main().findChild<QTableView*>("lvProg"); }
+  CommandListView* list() { return main().findChild<CommandListView*>("lvProg"); }
   QAction* action(const char* name) { return main().findChild<QAction*>(name); }
   template <typename T>
   T* control(const char* name) {

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
@@ -45,6 +44,14 @@ void doubleClick(QWidget* widget, QPoint pos) {
        {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
         std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
     QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+void click(QWidget* widget, QPoint pos) {
+  for (auto [type, buttons] :
+       {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
   }
 }
@@ -93,6 +100,28 @@ class MainWindowTest : public QObject {
   void maxOpensMaximised() {
     Editor editor("[FormMain]\r\nMax=1\r\nWidth=600\r\nPosX=5\r\n");
     QVERIFY(editor.main().windowState() & Qt::WindowMaximized);
+  }
+
+  void dialogsAreMadeAfterTheFirstShowInTheirOrder() {
+    Editor editor;
+    auto dialogs = [&] {
+      QStringList names;
+      for (QDialog* dialog : editor.main().findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        names << dialog->objectName();
+      return names;
+    };
+    QCOMPARE(dialogs(), QStringList());
+    editor.main().show();
+    QTRY_COMPARE(dialogs(), (QStringList{"frmAdd", "AboutBox", "frmFromDatabase", "frmToDatabase"}));
+    QCOMPARE(static_cast<QWidget*>(editor.windows->AboutBox), editor.main().findChild<QWidget*>("AboutBox"));
+  }
+
+  void aDialogReachedBeforeTheFirstShowIsMadeThen() {
+    Editor editor;
+    editor.clickAdd({"x", "", ""});
+    QCOMPARE(editor.rows(), 1);
+    QCOMPARE(editor.main().findChild<QDialog*>("frmAdd"), static_cast<QDialog*>(editor.windows->frmAdd));
+    QVERIFY(!editor.main().findChild<QDialog*>("AboutBox"));
   }
 
   void leftOverExecuteFileIsDeleted() {
@@ -228,6 +257,44 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.row(0), (CommandRow{"*", "setup.exe", "/qn"}));
     QVERIFY(editor.main().unsavedChanges());
     QCOMPARE(editor.fieldText("edProgFile"), QString());
+  }
+
+  void aClickSelectsTheWholeRow() {
+    Editor editor;
+    fill(editor, 3);
+    editor.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.main()));
+    QWidget* viewport = editor.list()->viewport();
+    const QRect third = editor.list()->visualRect(editor.list()->model()->index(2, 1));
+    click(viewport, third.center());
+    QCOMPARE(editor.selected(), 2);
+    QCOMPARE(editor.list()->selectionModel()->selectedIndexes().size(), 3);
+    QVERIFY(editor.action("actUp")->isEnabled());
+  }
+
+  void keysMoveTheSelectionAndKeepItInSight() {
+    Editor editor;
+    fill(editor, 200);
+    editor.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.main()));
+    CommandListView* list = editor.list();
+    editor.select(0);
+    list->setFocus();
+    auto inSight = [&] {
+      const QRect row = list->visualRect(list->currentIndex());
+      return list->viewport()->rect().contains(row);
+    };
+    const struct {
+      Qt::Key key;
+      int row;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 199}, {Qt::Key_Up, 198}, {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1}};
+    for (const auto& step : steps) {
+      QTest::keyClick(list, step.key);
+      if (step.row >= 0) QCOMPARE(editor.selected(), step.row);
+      QVERIFY2(inSight(), qPrintable(QString("row %1 out of sight").arg(editor.selected())));
+    }
+    QVERIFY(editor.selected() > 1);
+    QCOMPARE(list->indexAt(list->visualRect(list->currentIndex()).center()).row(), editor.selected());
   }
 
   void doubleClickEditsOnlyASelectedRow() {

@@ -7,13 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
 #include "gui/common/qt_text.h"
+#include "gui/editor/command_list_view.h"
 #include "gui/editor/editor_windows.h"
 #include "tests/common/program_database.h"
 #include "tests/common/temp_dir.h"
@@ -60,7 +60,7 @@ struct Run {
     return found;
   }
   QString column(int c) {
-    return find<QTableView>(&main(), "lvProg")->model()->headerData(c, Qt::Horizontal).toString();
+    return find<CommandListView>(&main(), "lvProg")->model()->headerData(c, Qt::Horizontal).toString();
   }
 
   test::ScriptedDesktop desktop;
@@ -98,7 +98,7 @@ class LanguageSwitchTest : public QObject {
 
       // Messages follow the language.
       run.main().document().add(std::nullopt, CommandRow{"d", "p", "x"});
-      run.find<QTableView>(&run.main(), "lvProg")->selectRow(0);
+      run.find<CommandListView>(&run.main(), "lvProg")->selectRow(0);
       run.desktop.answer({false});
       run.main().findChild<QAction*>("actDelete")->trigger();
       QCOMPARE(run.desktop.questions.value(0), QString("Möchten Sie diesen Befehl wirklich löschen?"));
