@@ -15,18 +15,56 @@ namespace vantrell::jsonformat {
 
 namespace {
 
-bool needsNoEscaping(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One JSON string: plain ASCII goes out as it is, the rest is decoded and
-// escaped by the library.
-void appendText(std::string& out, std::string_view text) {
-  if (needsNoEscaping(text)) {
-    out.append(1, '"').append(text).append(1, '"');
-    return;
+// Escaped as the library dumps a string: quotes, backslashes and control
+// characters, the common ones in their short form; the rest as it is.
+void appendEscaped(std::string& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.substr(copied, i - copied));
+    copied = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
+    }
   }
-  out += nlohmann::json(toUtf8(text)).dump();
+  out.append(utf8.substr(copied));
+}
+
+void appendText(std::string& out, std::string_view text) {
+  out += '"';
+  if (isAscii(text))
+    appendEscaped(out, text);
+  else
+    appendEscaped(out, toUtf8(text));
+  out += '"';
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ TEST(JsonFormat, LaidOutAsTheLibraryDumpsIt) {
     const std::string json = writeJson(generate.document(seed % 5 == 0 ? 0 : 6));
     ASSERT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n") << "seed " << seed;
   }
+  std::string everyAscii;
+  for (int c = 0; c < 0x80; ++c) everyAscii += static_cast<char>(c);
+  const std::string json =
+      writeJson(Document{{Row{everyAscii, everyAscii + "\xC3\xA9\xF0\x9F\x98\x80", "\xE9"}}, "", "", false, 1});
+  EXPECT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n");
 }
 
 TEST(JsonFormat, TextsThatAreNotUtf8AreWrittenAsWindows1252) {
