@@ -146,7 +146,7 @@ sdk::Document readTolerantly(std::string_view text) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(withoutTrailingCommas(text), nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number too large for any type
     std::string message = error.what();
     const auto tag = message.find("] ");
     throw std::runtime_error("Not a winget package list: " +

@@ -61,6 +61,7 @@ TEST(WingetFormat, AWrongShapeIsAClearError) {
       {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"\"}]}]}", "holds characters"},
       {"{\"Sources\": [{\"SourceDetails\": {\"Name\": \"x\\\"y\"}, \"Packages\": []}]}", "source name"},
       {"{\"Sources\": [{\"SourceDetails\": []}]}", "\"SourceDetails\" of source 1 are no object"},
+      {"{\"Sources\": [], \"Size\": 1e999}", "number overflow"},
   };
   for (const auto& c : cases) {
     try {
