@@ -19,4 +19,4 @@ vantrell::sdk::LoadedDocument loadWinget(const std::string& fileName) {
 
 }  // namespace
 
-VANTRELL_IMPORT_PLUGIN("winget package list (*.json)|*.json", loadWinget)
+VANTRELL_IMPORT_PLUGIN_ROWS("winget package list (*.json)|*.json", loadWinget)

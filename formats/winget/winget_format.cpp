@@ -77,7 +77,7 @@ Found member(const simdjson::dom::object& object, std::string_view name, simdjso
 }
 
 // The rows of one source, or false when anything is not as an export writes it.
-bool appendSource(const simdjson::dom::element& source, sdk::RowBlocks& rows) {
+bool appendSource(const simdjson::dom::element& source, sdk::RowArray& rows) {
   simdjson::dom::object fields;
   if (source.get_object().get(fields)) return false;
   std::string_view sourceName;
