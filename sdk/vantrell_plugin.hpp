@@ -208,6 +208,17 @@ struct LoadedDocument {
   std::int32_t increment = 0;
 };
 
+// The loaded document as plain values, for tests.
+inline Document toDocument(const LoadedDocument& loaded) {
+  Document document{{}, loaded.programPath, loaded.title, loaded.cmdow, loaded.increment};
+  document.rows.reserve(loaded.rows.size());
+  for (std::size_t i = 0; i < loaded.rows.size(); ++i)
+    document.rows.push_back(Row{std::string(loaded.rows.text(i, VT_DESCRIPTION)),
+                                std::string(loaded.rows.text(i, VT_PROGRAM_FILE)),
+                                std::string(loaded.rows.text(i, VT_PARAMETERS))});
+  return document;
+}
+
 namespace detail {
 
 inline std::string& lastError() {

@@ -4,10 +4,10 @@
 
 namespace {
 
-void saveJson(const std::string& fileName, const vantrell::sdk::Document& document) {
+void saveJson(const std::string& fileName, const vantrell::sdk::DocumentView& document) {
   vantrell::replaceFileAtomically(fileName, vantrell::jsonformat::write(document));
 }
 
 }  // namespace
 
-VANTRELL_EXPORT_PLUGIN("Vantrell document (*.json)|*.json", saveJson)
+VANTRELL_EXPORT_PLUGIN_VIEWS("Vantrell document (*.json)|*.json", saveJson)

@@ -1,10 +1,12 @@
 #include "formats/json/json_format.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "core/base/text_codec.h"
@@ -13,26 +15,64 @@ namespace vantrell::jsonformat {
 
 namespace {
 
-bool needsNoEscaping(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One JSON string: plain ASCII goes out as it is, the rest is decoded and
-// escaped by the library.
-void appendText(std::string& out, std::string_view text) {
-  if (needsNoEscaping(text)) {
-    out.append(1, '"').append(text).append(1, '"');
-    return;
+// Escaped as the library dumps a string: quotes, backslashes and control
+// characters, the common ones in their short form; the rest as it is.
+void appendEscaped(std::string& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.substr(copied, i - copied));
+    copied = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
+    }
   }
-  out += nlohmann::json(toUtf8(text)).dump();
+  out.append(utf8.substr(copied));
+}
+
+void appendText(std::string& out, std::string_view text) {
+  out += '"';
+  if (isAscii(text))
+    appendEscaped(out, text);
+  else
+    appendEscaped(out, toUtf8(text));
+  out += '"';
 }
 
 }  // namespace
 
 // Laid out exactly as the library's dump with an indent of 2, row by row.
-std::string write(const sdk::Document& document) {
+std::string write(const sdk::DocumentView& document) {
   std::size_t size = 128 + document.title.size() + document.programPath.size();
-  for (const sdk::Row& row : document.rows)
+  for (const sdk::RowView& row : document.rows)
     size += 100 + row.description.size() + row.programFile.size() + row.parameters.size();
   std::string out;
   out.reserve(size);
@@ -43,7 +83,7 @@ std::string write(const sdk::Document& document) {
   out.append(",\n  \"cmdow\": ").append(document.cmdow ? "true" : "false");
   out.append(",\n  \"increment\": \"").append(std::to_string(document.increment)).append("\",\n  \"rows\": [");
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
-    const sdk::Row& row = document.rows[i];
+    const sdk::RowView& row = document.rows[i];
     out += i == 0 ? "\n    {\n      \"description\": " : ",\n    {\n      \"description\": ";
     appendText(out, row.description);
     out += ",\n      \"programFile\": ";
@@ -57,6 +97,30 @@ std::string write(const sdk::Document& document) {
 }
 
 namespace {
+
+static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+constexpr const char* kNames[] = {"title", "programPath", "cmdow", "increment", "rows"};
+constexpr const char* kRowNames[] = {"description", "programFile", "parameters"};
+constexpr unsigned kEveryName = (1u << std::size(kNames)) - 1;
+constexpr unsigned kEveryRowName = (1u << std::size(kRowNames)) - 1;
+
+template <std::size_t N>
+int indexOf(std::string_view name, const char* const (&names)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name == names[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// The increment written as its text.
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+bool isIncrement(std::int64_t value) { return value >= 0 && value <= std::numeric_limits<std::int32_t>::max(); }
 
 // Walks the text for the parser and remembers how far it has read, so that
 // errors found while building the document can name a line and column.
@@ -131,11 +195,9 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
         document_.programPath = std::move(value);
         return true;
       case Key::Increment: {
-        std::int64_t number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size())
-          fail("\"increment\" holds \"" + value + "\", which is no whole number");
-        return setIncrement(number);
+        const std::optional<std::int64_t> number = wholeNumber(value);
+        if (!number) fail("\"increment\" holds \"" + value + "\", which is no whole number");
+        return setIncrement(*number);
       }
       default:
         return wrongType("a text");
@@ -203,23 +265,13 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
  private:
   enum class Level { Outside, InRoot, InRows, InRow, Done };
   enum class Key { Title, ProgramPath, Cmdow, Increment, Rows };
-  static constexpr const char* kNames[] = {"title", "programPath", "cmdow", "increment", "rows"};
-  static constexpr const char* kRowNames[] = {"description", "programFile", "parameters"};
   static constexpr std::string sdk::Row::*kRowFields[] = {&sdk::Row::description, &sdk::Row::programFile,
                                                           &sdk::Row::parameters};
 
   static unsigned bit(Key key) { return 1u << static_cast<int>(key); }
 
-  template <std::size_t N>
-  static int indexOf(const std::string& name, const char* const (&names)[N]) {
-    for (std::size_t i = 0; i < N; ++i)
-      if (name == names[i]) return static_cast<int>(i);
-    return -1;
-  }
-
   bool setIncrement(std::int64_t value) {
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-      fail("\"increment\" is " + std::to_string(value) + ", outside 0 to 2147483647");
+    if (!isIncrement(value)) fail("\"increment\" is " + std::to_string(value) + ", outside 0 to 2147483647");
     document_.increment = static_cast<std::int32_t>(value);
     return true;
   }
@@ -257,14 +309,96 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   unsigned rowSeen_ = 0;
 };
 
+bool appendRow(const simdjson::dom::element& row, sdk::RowArray& rows) {
+  simdjson::dom::object fields;
+  if (row.get_object().get(fields)) return false;
+  std::string_view texts[std::size(kRowNames)];
+  unsigned seen = 0;
+  for (const simdjson::dom::key_value_pair field : fields) {
+    const int index = indexOf(field.key, kRowNames);
+    if (index < 0 || (seen & (1u << index)) || field.value.get_string().get(texts[index])) return false;
+    seen |= 1u << index;
+  }
+  if (seen != kEveryRowName) return false;
+  rows.append(texts[0], texts[1], texts[2]);
+  return true;
+}
+
+std::optional<std::int32_t> incrementOf(const simdjson::dom::element& value) {
+  std::int64_t number = -1;
+  std::string_view text;
+  if (!value.get_string().get(text)) {
+    const std::optional<std::int64_t> written = wholeNumber(text);
+    if (!written) return std::nullopt;
+    number = *written;
+  } else if (value.get_int64().get(number)) {
+    return std::nullopt;
+  }
+  if (!isIncrement(number)) return std::nullopt;
+  return static_cast<std::int32_t>(number);
+}
+
+// A document in exactly the expected shape, through the fast parser; nothing
+// for anything else, which the reader that names positions then explains.
+std::optional<sdk::LoadedDocument> readWellFormed(const std::string& text) {
+  simdjson::dom::parser parser;
+  simdjson::dom::object root;
+  if (parser.parse(text).get(root)) return std::nullopt;
+  sdk::LoadedDocument document;
+  unsigned seen = 0;
+  for (const simdjson::dom::key_value_pair field : root) {
+    const int index = indexOf(field.key, kNames);
+    if (index < 0 || (seen & (1u << index))) return std::nullopt;
+    seen |= 1u << index;
+    std::string_view value;
+    switch (index) {
+      case 0:
+      case 1:
+        if (field.value.get_string().get(value)) return std::nullopt;
+        (index == 0 ? document.title : document.programPath) = value;
+        break;
+      case 2:
+        if (field.value.get_bool().get(document.cmdow)) return std::nullopt;
+        break;
+      case 3: {
+        const std::optional<std::int32_t> increment = incrementOf(field.value);
+        if (!increment) return std::nullopt;
+        document.increment = *increment;
+        break;
+      }
+      default: {
+        simdjson::dom::array rows;
+        if (field.value.get_array().get(rows)) return std::nullopt;
+        for (const simdjson::dom::element row : rows)
+          if (!appendRow(row, document.rows)) return std::nullopt;
+      }
+    }
+  }
+  if (seen != kEveryName) return std::nullopt;
+  return document;
+}
+
 }  // namespace
 
-sdk::Document read(std::string_view text) {
+sdk::Document readReportingPositions(std::string_view text) {
   const char* reached = text.data();
   DocumentBuilder builder(text, &reached);
   nlohmann::json::sax_parse(CountingIterator(text.data(), &reached),
                             CountingIterator(text.data() + text.size(), &reached), &builder);
   return builder.take();
+}
+
+sdk::LoadedDocument read(const std::string& text) {
+  if (std::optional<sdk::LoadedDocument> document = readWellFormed(text)) return std::move(*document);
+  // Throws the error with its position; a document only the strict reader takes is handed over as it read it.
+  const sdk::Document document = readReportingPositions(text);
+  sdk::LoadedDocument loaded;
+  for (const sdk::Row& row : document.rows) loaded.rows.append(row.description, row.programFile, row.parameters);
+  loaded.programPath = document.programPath;
+  loaded.title = document.title;
+  loaded.cmdow = document.cmdow;
+  loaded.increment = document.increment;
+  return loaded;
 }
 
 }  // namespace vantrell::jsonformat

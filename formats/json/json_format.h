@@ -2,6 +2,7 @@
 // The document as JSON, in the shape vantrell-tool read prints:
 // {"title", "programPath", "cmdow", "increment", "rows": [{"description", "programFile", "parameters"}]}.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,16 @@
 namespace vantrell::jsonformat {
 
 // Texts that are not valid UTF-8 are written decoded as Windows-1252.
-std::string write(const sdk::Document& document);
+std::string write(const sdk::DocumentView& document);
 
-// Strict: anything but exactly that shape throws std::runtime_error naming the line and column.
-sdk::Document read(std::string_view text);
+// Strict: anything but exactly that shape throws std::runtime_error naming the
+// line and column. A text with room for kReadPadding more bytes is parsed where
+// it stands, else copied first.
+sdk::LoadedDocument read(const std::string& text);
+constexpr std::size_t kReadPadding = 64;
+
+// The same reader without its fast path for well-formed documents, which
+// read() falls back to for the error's position.
+sdk::Document readReportingPositions(std::string_view text);
 
 }  // namespace vantrell::jsonformat

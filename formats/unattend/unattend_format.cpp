@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -247,6 +246,16 @@ void declarationFirstAsUtf8(pugi::xml_document& document) {
   declaration.append_attribute("encoding") = "utf-8";
 }
 
+// The library's output appended to a string, which it then needs no copy of.
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
+
 // ---- reading ----
 
 pugi::xml_node listToRead(const pugi::xml_document& document) {
@@ -340,9 +349,11 @@ std::string write(const sdk::Document& document, std::string_view existing) {
     fillList(list, commands);
   }
   declarationFirstAsUtf8(xml);
-  std::ostringstream out;
-  xml.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  return out.str();
+  std::string out;
+  out.reserve(existing.size() + 256 * (commands.size() + 1));
+  StringWriter writer(out);
+  xml.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return out;
 }
 
 sdk::Document read(std::string_view text) {

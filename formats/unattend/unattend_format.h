@@ -11,7 +11,9 @@
 
 namespace vantrell::unattendformat {
 
-// The limits Windows Setup documents for this list.
+// The limits Windows Setup documents for this list (its unattended setup
+// reference: Order runs from 1 through 500, CommandLine holds at most 1024
+// characters, Description 256); tests/formats/data/README.md names the pages.
 constexpr std::size_t kMaxCommands = 500;
 constexpr std::size_t kMaxCommandLineLength = 1024;
 constexpr std::size_t kMaxDescriptionLength = 256;

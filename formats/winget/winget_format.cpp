@@ -1,7 +1,9 @@
 #include "formats/winget/winget_format.h"
 
+#include <simdjson.h>
 #include <cctype>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -55,13 +57,96 @@ const nlohmann::json* member(const nlohmann::json& object, const char* name) {
   return found == object.end() ? nullptr : &*found;
 }
 
+constexpr std::string_view kInstallFlags = " --exact --silent --accept-package-agreements --accept-source-agreements";
+
+static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+enum class Found { None, Once, Twice };
+
+// Of a member named twice the reader behind the fast path takes the last,
+// which the fast path leaves to it.
+Found member(const simdjson::dom::object& object, std::string_view name, simdjson::dom::element& value) {
+  Found found = Found::None;
+  for (const simdjson::dom::key_value_pair field : object)
+    if (field.key == name) {
+      if (found == Found::Once) return Found::Twice;
+      found = Found::Once;
+      value = field.value;
+    }
+  return found;
+}
+
+// The rows of one source, or false when anything is not as an export writes it.
+bool appendSource(const simdjson::dom::element& source, sdk::RowArray& rows) {
+  simdjson::dom::object fields;
+  if (source.get_object().get(fields)) return false;
+  std::string_view sourceName;
+  simdjson::dom::element value;
+  switch (member(fields, "SourceDetails", value)) {
+    case Found::Twice:
+      return false;
+    case Found::Once: {
+      simdjson::dom::object details;
+      if (value.get_object().get(details)) return false;
+      const Found name = member(details, "Name", value);
+      if (name == Found::Twice || (name == Found::Once && value.get_string().get(sourceName))) return false;
+      if (!sourceName.empty() && !isPlainName(sourceName)) return false;
+      break;
+    }
+    case Found::None:
+      break;
+  }
+  const Found packagesFound = member(fields, "Packages", value);
+  if (packagesFound == Found::None) return true;
+  simdjson::dom::array packages;
+  if (packagesFound == Found::Twice || value.get_array().get(packages)) return false;
+  std::string description;
+  std::string parameters;
+  for (const simdjson::dom::element package : packages) {
+    simdjson::dom::object packageFields;
+    std::string_view identifier;
+    if (package.get_object().get(packageFields) || member(packageFields, "PackageIdentifier", value) != Found::Once ||
+        value.get_string().get(identifier) || !isPlainName(identifier))
+      return false;
+    description.assign("Installing ").append(identifier);
+    parameters.assign("install --id ").append(identifier).append(kInstallFlags);
+    if (!sourceName.empty()) parameters.append(" --source ").append(sourceName);
+    rows.append(description, "winget", parameters);
+  }
+  return true;
+}
+
+// A list as winget writes it, through the fast parser; nothing for anything
+// else, which the tolerant reader then takes or explains.
+std::optional<sdk::LoadedDocument> readWellFormed(const std::string& text) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  simdjson::dom::object fields;
+  if (parser.parse(text).get(root) || root.get_object().get(fields)) return std::nullopt;
+  simdjson::dom::element value;
+  simdjson::dom::array sources;
+  if (member(fields, "Sources", value) != Found::Once || value.get_array().get(sources)) return std::nullopt;
+  sdk::LoadedDocument document;
+  for (const simdjson::dom::element source : sources)
+    if (!appendSource(source, document.rows)) return std::nullopt;
+  return document;
+}
+
 }  // namespace
 
-sdk::Document read(std::string_view text) {
+sdk::LoadedDocument read(const std::string& text) {
+  if (std::optional<sdk::LoadedDocument> document = readWellFormed(text)) return std::move(*document);
+  const sdk::Document document = readTolerantly(text);
+  sdk::LoadedDocument loaded;
+  for (const sdk::Row& row : document.rows) loaded.rows.append(row.description, row.programFile, row.parameters);
+  return loaded;
+}
+
+sdk::Document readTolerantly(std::string_view text) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(withoutTrailingCommas(text), nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number too large for any type
     std::string message = error.what();
     const auto tag = message.find("] ");
     throw std::runtime_error("Not a winget package list: " +
@@ -98,8 +183,7 @@ sdk::Document read(std::string_view text) {
       const std::string identifier = id->get<std::string>();
       if (!isPlainName(identifier))
         wrongShape("the identifier \"" + identifier + "\" of " + which + " holds characters an identifier cannot hold");
-      std::string parameters =
-          "install --id " + identifier + " --exact --silent --accept-package-agreements --accept-source-agreements";
+      std::string parameters = "install --id " + identifier + std::string(kInstallFlags);
       if (!sourceName.empty()) parameters += " --source " + sourceName;
       document.rows.push_back(sdk::Row{"Installing " + identifier, "winget", std::move(parameters)});
     }

@@ -15,6 +15,9 @@ namespace {
 using sdk::Document;
 using sdk::Row;
 
+Document readJson(std::string_view text) { return sdk::toDocument(jsonformat::read(std::string(text))); }
+std::string writeJson(const Document& document) { return jsonformat::write(sdk::viewOf(document)); }
+
 std::string convert(const std::filesystem::path& in, const std::filesystem::path& out, const char* from,
                     const char* to) {
   const std::string command = std::string(VANTRELL_TOOL_PATH) + " convert '" + in.string() + "' '" + out.string() +
@@ -40,17 +43,17 @@ TEST(ConvertRoundTrip, JsonThroughEveryOtherFormatAndBack) {
   for (unsigned seed = 1; seed <= 25; ++seed) {
     test::AwkwardDocuments generate(seed);
     const Document original = forBatchFiles(generate.document(8));
-    test::writeFile(dir / "a.json", jsonformat::write(original));
+    test::writeFile(dir / "a.json", writeJson(original));
 
     ASSERT_EQ(convert(dir / "a.json", dir / "b.cmd", "im_json.dll", "ex_cmd.dll"), "");
     ASSERT_EQ(convert(dir / "b.cmd", dir / "c.json", "im_cmd.dll", "ex_json.dll"), "");
-    ASSERT_EQ(jsonformat::read(test::readFile(dir / "c.json")), original) << "seed " << seed;
+    ASSERT_EQ(readJson(test::readFile(dir / "c.json")), original) << "seed " << seed;
 
     // The answer file keeps the command lines, with the Program Path written out, and the descriptions.
     std::filesystem::remove(dir / "b.xml");
     ASSERT_EQ(convert(dir / "a.json", dir / "b.xml", "im_json.dll", "ex_unattend.dll"), "");
     ASSERT_EQ(convert(dir / "b.xml", dir / "c.json", "im_unattend.dll", "ex_json.dll"), "");
-    const Document back = jsonformat::read(test::readFile(dir / "c.json"));
+    const Document back = readJson(test::readFile(dir / "c.json"));
     ASSERT_EQ(test::commandLines(back, ""), test::commandLines(original, original.programPath)) << "seed " << seed;
   }
 }
@@ -60,7 +63,7 @@ TEST(ConvertRoundTrip, BatchFileThroughJsonAndBackIsTheSameFile) {
   for (unsigned seed = 100; seed <= 110; ++seed) {
     test::AwkwardDocuments generate(seed);
     const Document original = forBatchFiles(generate.document(8));
-    test::writeFile(dir / "a.json", jsonformat::write(original));
+    test::writeFile(dir / "a.json", writeJson(original));
     ASSERT_EQ(convert(dir / "a.json", dir / "a.cmd", "im_json.dll", "ex_cmd.dll"), "");
     ASSERT_EQ(convert(dir / "a.cmd", dir / "b.json", "im_cmd.dll", "ex_json.dll"), "");
     ASSERT_EQ(convert(dir / "b.json", dir / "b.cmd", "im_json.dll", "ex_cmd.dll"), "");
@@ -75,8 +78,8 @@ TEST(ConvertRoundTrip, AnswerFileThroughJsonAndBackKeepsItsCommands) {
   std::filesystem::copy_file(dir / "a.xml", dir / "b.xml");
   ASSERT_EQ(convert(dir / "a.json", dir / "b.xml", "im_json.dll", "ex_unattend.dll"), "");
   ASSERT_EQ(convert(dir / "b.xml", dir / "b.json", "im_unattend.dll", "ex_json.dll"), "");
-  EXPECT_EQ(jsonformat::read(test::readFile(dir / "b.json")), jsonformat::read(test::readFile(dir / "a.json")));
-  EXPECT_EQ(jsonformat::read(test::readFile(dir / "a.json")).rows.size(), 3u);
+  EXPECT_EQ(readJson(test::readFile(dir / "b.json")), readJson(test::readFile(dir / "a.json")));
+  EXPECT_EQ(readJson(test::readFile(dir / "a.json")).rows.size(), 3u);
 }
 
 TEST(ConvertRoundTrip, WingetListBecomesABatchFile) {

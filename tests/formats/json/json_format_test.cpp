@@ -12,19 +12,23 @@ namespace {
 using sdk::Document;
 using sdk::Row;
 
+Document readJson(std::string_view text) { return sdk::toDocument(jsonformat::read(std::string(text))); }
+std::string writeJson(const Document& document) { return jsonformat::write(sdk::viewOf(document)); }
+
 TEST(JsonFormat, EveryDocumentReadsBackExactly) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     test::AwkwardDocuments generate(seed);
     Document written = generate.document(12);
     if (seed % 7 == 0) written.rows.push_back(Row{"", "", ""});
-    const std::string json = jsonformat::write(written);
-    ASSERT_EQ(jsonformat::read(json), written) << "seed " << seed << "\n" << json;
+    const std::string json = writeJson(written);
+    ASSERT_EQ(readJson(json), written) << "seed " << seed << "\n" << json;
+    ASSERT_EQ(jsonformat::readReportingPositions(json), written) << "seed " << seed;
   }
 }
 
 TEST(JsonFormat, WritesTheShapeTheToolPrints) {
   const Document d{{Row{"Editor", "%PP%ed.exe", "/S"}, Row{"*", "reg.exe", ""}}, "%cdrom%\\Apps\\", "Set", true, 5};
-  EXPECT_EQ(jsonformat::write(d), R"({
+  EXPECT_EQ(writeJson(d), R"({
   "title": "Set",
   "programPath": "%cdrom%\\Apps\\",
   "cmdow": true,
@@ -48,22 +52,33 @@ TEST(JsonFormat, WritesTheShapeTheToolPrints) {
 TEST(JsonFormat, LaidOutAsTheLibraryDumpsIt) {
   for (unsigned seed = 1; seed <= 50; ++seed) {
     test::AwkwardDocuments generate(seed);
-    const std::string json = jsonformat::write(generate.document(seed % 5 == 0 ? 0 : 6));
+    const std::string json = writeJson(generate.document(seed % 5 == 0 ? 0 : 6));
     ASSERT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n") << "seed " << seed;
   }
+  std::string everyAscii;
+  for (int c = 0; c < 0x80; ++c) everyAscii += static_cast<char>(c);
+  const std::string json =
+      writeJson(Document{{Row{everyAscii, everyAscii + "\xC3\xA9\xF0\x9F\x98\x80", "\xE9"}}, "", "", false, 1});
+  EXPECT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n");
 }
 
 TEST(JsonFormat, TextsThatAreNotUtf8AreWrittenAsWindows1252) {
   const Document d{{Row{"Caf\xE9", "a.exe", "\x80"}}, "", "", false, 1};
-  const Document read = jsonformat::read(jsonformat::write(d));
+  const Document read = readJson(writeJson(d));
   EXPECT_EQ(read.rows[0].description, "Caf\xC3\xA9");
   EXPECT_EQ(read.rows[0].parameters, "\xE2\x82\xAC");
 }
 
+// The fast parser refuses a byte-order mark; the reader behind it takes it.
+TEST(JsonFormat, ADocumentOnlyTheStrictReaderTakesReadsTheSame) {
+  const Document d{{Row{"Editor", "ed.exe", "/S"}, Row{"*", "", "caf\xC3\xA9"}}, "%cdrom%\\", "Set", true, 5};
+  EXPECT_EQ(readJson("\xEF\xBB\xBF" + writeJson(d)), d);
+}
+
 TEST(JsonFormat, IncrementMayBeANumberOrItsText) {
   const std::string head = R"({"title": "", "programPath": "", "cmdow": false, "rows": [], "increment": )";
-  EXPECT_EQ(jsonformat::read(head + "7}").increment, 7);
-  EXPECT_EQ(jsonformat::read(head + "\"12\"}").increment, 12);
+  EXPECT_EQ(readJson(head + "7}").increment, 7);
+  EXPECT_EQ(readJson(head + "\"12\"}").increment, 12);
 }
 
 TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
@@ -99,7 +114,7 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
   };
   for (const auto& c : cases) {
     try {
-      jsonformat::read(c.text);
+      readJson(c.text);
       ADD_FAILURE() << "read: " << c.text;
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.text << "\n" << error.what();

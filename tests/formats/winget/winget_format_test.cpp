@@ -12,6 +12,8 @@ using sdk::Row;
 
 constexpr const char* kFlags = " --exact --silent --accept-package-agreements --accept-source-agreements";
 
+sdk::Document readWinget(const std::string& text) { return sdk::toDocument(wingetformat::read(text)); }
+
 std::string dataFile(const char* name) { return test::readFile(std::filesystem::path(VANTRELL_FORMAT_DATA) / name); }
 
 Row install(const std::string& id, const std::string& source) {
@@ -20,21 +22,22 @@ Row install(const std::string& id, const std::string& source) {
 }
 
 TEST(WingetFormat, ReadsAnExportWithEverySource) {
-  const sdk::Document d = wingetformat::read(dataFile("winget-export.json"));
+  const sdk::Document d = readWinget(dataFile("winget-export.json"));
   EXPECT_EQ(d.rows, (std::vector<Row>{install("Mozilla.Firefox", "winget"), install("7zip.7zip", "winget"),
                                       install("Notepad++.Notepad++", "winget"), install("9WZDNCRFJ3TJ", "msstore")}));
   EXPECT_EQ(d.title, "");
   EXPECT_EQ(d.programPath, "");
+  EXPECT_EQ(wingetformat::readTolerantly(dataFile("winget-export.json")), d);
 }
 
 TEST(WingetFormat, TakesAHandEditedListAsItIs) {
-  const sdk::Document d = wingetformat::read(dataFile("winget-hand-edited.json"));
+  const sdk::Document d = readWinget(dataFile("winget-hand-edited.json"));
   EXPECT_EQ(d.rows, (std::vector<Row>{install("Git.Git", "winget"), install("VideoLAN.VLC", "winget"),
                                       install("Contoso.Tool", "")}));
 }
 
 TEST(WingetFormat, TrailingCommasInsideTextsStay) {
-  const sdk::Document d = wingetformat::read(
+  const sdk::Document d = readWinget(
       R"({"Note": ",]", "Sources": [{"SourceDetails": {"Name": "winget", "Argument": "a,}"},
           "Packages": [{"PackageIdentifier": "A.B"},]},]})");
   EXPECT_EQ(d.rows, std::vector<Row>{install("A.B", "winget")});
@@ -58,10 +61,11 @@ TEST(WingetFormat, AWrongShapeIsAClearError) {
       {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"\"}]}]}", "holds characters"},
       {"{\"Sources\": [{\"SourceDetails\": {\"Name\": \"x\\\"y\"}, \"Packages\": []}]}", "source name"},
       {"{\"Sources\": [{\"SourceDetails\": []}]}", "\"SourceDetails\" of source 1 are no object"},
+      {"{\"Sources\": [], \"Size\": 1e999}", "number overflow"},
   };
   for (const auto& c : cases) {
     try {
-      wingetformat::read(c.text);
+      readWinget(c.text);
       ADD_FAILURE() << "read: " << c.text;
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.text << "\n" << error.what();
