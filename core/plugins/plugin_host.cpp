@@ -79,7 +79,7 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
     try {
       const PluginLibrary library(programFolder / name);
       answer = answerOf(library);
-      isDefault = answerOf(library) == VT_DEFAULT_FILTER;
+      isDefault = answer == VT_DEFAULT_FILTER;
     } catch (const PluginLoadError& error) {
       search.warnings.push_back(messageText(error) + " " + name + ": " + error.reason());
       return;
