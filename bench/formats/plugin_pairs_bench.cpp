@@ -66,10 +66,15 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-// Open of an existing file, against reading its bytes and making the rows' blocks.
+// Open of an existing file into a document, as the editor does, against
+// reading its bytes and making the rows' blocks.
 void openFile(benchmark::State& state, const char* reader, const std::filesystem::path& file) {
   const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / reader, file.string()).rows;
-  auto open = [&] { benchmark::DoNotOptimize(loadWithPlugin(kProgramFolder / reader, file.string())); };
+  auto open = [&] {
+    Document document;
+    openWithPlugin(kProgramFolder / reader, file.string(), document);
+    benchmark::DoNotOptimize(document.rowCount());
+  };
   for (auto _ : state) open();
   bench::reportRatio(
       state, open,
