@@ -32,6 +32,13 @@ inline void durableWrite(const std::filesystem::path& target, const std::string&
   ::close(folder);
 }
 
+// The naive floor of a save: the bytes written, nothing flushed.
+inline void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
 inline std::vector<sdk::Row> sdkRows(const Document& document) {
   std::vector<sdk::Row> rows;
   rows.reserve(document.rowCount());

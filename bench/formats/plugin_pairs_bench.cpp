@@ -29,12 +29,6 @@ Document rowsOf(int count) {
   return document;
 }
 
-void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 void saveThrough(benchmark::State& state, const char* plugin, const char* fileName, int rowCount) {
   test::TempDir dir;
   const Document document = rowsOf(rowCount);
@@ -60,7 +54,7 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
       state, save,
       [&] {
         bench::makeAndDropBlocks(rows);
-        plainWrite(dir / "plain", bytes);
+        bench::plainWrite(dir / "plain", bytes);
       },
       5, 3, "x_unflushed_write", "unflushed_write_ns");
   state.counters["bytes"] = static_cast<double>(bytes.size());

@@ -37,12 +37,6 @@ Document tenThousandRows() {
   return document;
 }
 
-void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 void BM_SaveTenThousandRows(benchmark::State& state) {
   test::TempDir dir;
   const Document document = tenThousandRows();
@@ -60,7 +54,7 @@ void BM_SaveTenThousandRows(benchmark::State& state) {
   bench::reportRatio(state, save, floor, 5, 3);
   bench::reportCpuRatio(state, save, floor, 5, 3, "x_floor_cpu", "cpu_ns", "floor_cpu_ns");
   bench::reportRatio(
-      state, save, [&] { plainWrite(dir / "plain.cmd", bytes); }, 5, 3, "x_plain", "plain_ns");
+      state, save, [&] { bench::plainWrite(dir / "plain.cmd", bytes); }, 5, 3, "x_plain", "plain_ns");
 }
 BENCHMARK(BM_SaveTenThousandRows)->Unit(benchmark::kMillisecond);
 
