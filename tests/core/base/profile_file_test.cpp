@@ -354,16 +354,17 @@ TEST(ProfileFileFailure, TemporaryFilesOfACrashDoNotOutliveTheNextWrite) {
   expectNoLeftovers(dir);
 }
 
-TEST(ProfileFileOnDisk, TwoWritersAtOnceLoseNoKey) {
-  TempDir dir;
-  constexpr int kKeys = 150;
+// Runs write(file, section) for "Editor" and "Update" in two processes at
+// once, each with its own ProfileFile, and expects both to finish cleanly.
+void writeFromTwoProcessesAtOnce(const std::filesystem::path& path,
+                                 const std::function<void(const ProfileFile&, const char*)>& write) {
   std::vector<pid_t> writers;
   for (const char* section : {"Editor", "Update"}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      const ProfileFile file(dir / "Vantrell.ini");
+      const ProfileFile file(path);
       try {
-        for (int k = 0; k < kKeys; ++k) file.writeInteger(section, "Key" + std::to_string(k), k);
+        write(file, section);
       } catch (const ProfileWriteError&) {
         ::_exit(1);
       }
@@ -376,6 +377,14 @@ TEST(ProfileFileOnDisk, TwoWritersAtOnceLoseNoKey) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
   }
+}
+
+TEST(ProfileFileOnDisk, TwoWritersAtOnceLoseNoKey) {
+  TempDir dir;
+  constexpr int kKeys = 150;
+  writeFromTwoProcessesAtOnce(dir / "Vantrell.ini", [](const ProfileFile& file, const char* section) {
+    for (int k = 0; k < kKeys; ++k) file.writeInteger(section, "Key" + std::to_string(k), k);
+  });
   const ProfileSnapshot snapshot = ProfileFile(dir / "Vantrell.ini").read();
   int kept = 0;
   for (const char* section : {"Editor", "Update"})
@@ -403,31 +412,15 @@ TEST(ProfileFileOnDisk, TwoWritersOfGroupsAtOnceLoseNoKey) {
   TempDir dir;
   constexpr int kGroups = 20;
   constexpr int kKeysPerGroup = 10;
-  std::vector<pid_t> writers;
-  for (const char* section : {"Editor", "Update"}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const ProfileFile file(dir / "Vantrell.ini");
-      try {
-        for (int g = 0; g < kGroups; ++g) {
-          std::vector<std::string> names;
-          for (int k = 0; k < kKeysPerGroup; ++k) names.push_back("Key" + std::to_string(g * kKeysPerGroup + k));
-          std::vector<ProfileValue> group;
-          for (const std::string& name : names) group.push_back({section, name, name});
-          file.writeGroup(group);
-        }
-      } catch (const ProfileWriteError&) {
-        ::_exit(1);
-      }
-      ::_exit(0);
+  writeFromTwoProcessesAtOnce(dir / "Vantrell.ini", [](const ProfileFile& file, const char* section) {
+    for (int g = 0; g < kGroups; ++g) {
+      std::vector<std::string> names;
+      for (int k = 0; k < kKeysPerGroup; ++k) names.push_back("Key" + std::to_string(g * kKeysPerGroup + k));
+      std::vector<ProfileValue> group;
+      for (const std::string& name : names) group.push_back({section, name, name});
+      file.writeGroup(group);
     }
-    writers.push_back(pid);
-  }
-  for (const pid_t pid : writers) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
-  }
+  });
   const ProfileSnapshot snapshot = ProfileFile(dir / "Vantrell.ini").read();
   int kept = 0;
   for (const char* section : {"Editor", "Update"})
