@@ -1,12 +1,19 @@
 #pragma once
 // What any correct Save or Open must do for the same document, used as the
 // fair floor of the plug-in benchmarks:
-// - a durable replacement: write the bytes to a new file, flush it, rename it
-//   over the target and flush the folder, as the atomic save does;
+// - the plug-in loaded and unloaded: the contract loads it for every Save
+//   and Open and unloads it right after; the floor's plug-in is one written
+//   in C that does nothing (bench/common/empty_plugin.c);
 // - the rows crossing the plug-in boundary: one block per row and one per
-//   text, made and released through the contract.
+//   text, made and released through the contract;
+// - Save: the file's bytes put together in fresh memory, then replaced
+//   durably: written to a new file, flushed, renamed over the target and the
+//   folder flushed, as the atomic save does;
+// - Open: the file read in 64 KB pieces with its line breaks found, and the
+//   rows' texts copied into the document's memory (FloorRows).
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/floor_rows.h"
+#include "core/base/atomic_file.h"
+#include "core/base/line_breaks.h"
 #include "core/document/document.h"
 #include "sdk/vantrell_plugin.hpp"
 
@@ -52,6 +62,39 @@ inline std::vector<sdk::Row> sdkRows(const Document& document) {
 inline void makeAndDropBlocks(const std::vector<sdk::Row>& rows) {
   TKolommen blocks = sdk::makeRows(rows);
   benchmark::DoNotOptimize(blocks);
+  vt_rows_release(&blocks);
+}
+
+inline void loadAndUnloadEmptyPlugin() {
+  void* handle = ::dlopen(VANTRELL_EMPTY_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  benchmark::DoNotOptimize(::dlsym(handle, "Load"));
+  benchmark::DoNotOptimize(::dlsym(handle, "LastError"));
+  ::dlclose(handle);
+}
+
+inline void saveFloor(const std::vector<sdk::Row>& rows, const std::string& bytes, const std::filesystem::path& target) {
+  loadAndUnloadEmptyPlugin();
+  makeAndDropBlocks(rows);
+  const std::string written(bytes);
+  durableWrite(target, written);
+}
+
+inline void openFloor(const std::filesystem::path& file, const std::vector<sdk::Row>& rows) {
+  loadAndUnloadEmptyPlugin();
+  std::size_t lines = 0;
+  readFileInPieces(file, [&](std::string_view piece) {
+    const char* end = piece.data() + piece.size();
+    for (const char* p = piece.data(); (p = findLineBreak(p, static_cast<std::size_t>(end - p))) != end; ++p) ++lines;
+  });
+  benchmark::DoNotOptimize(lines);
+  TKolommen blocks = sdk::makeRows(rows);
+  FloorRows kept;
+  for (const sdk::Row& row : rows) {
+    kept.add(row.description);
+    kept.add(row.programFile);
+    kept.add(row.parameters);
+  }
+  benchmark::DoNotOptimize(kept.count());
   vt_rows_release(&blocks);
 }
 

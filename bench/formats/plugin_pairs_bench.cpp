@@ -1,7 +1,8 @@
 // Save and Open through the JSON, answer-file and winget plug-ins, against
-// the fair floors of bench/common/fair_floors.h: a durable replacement of the
-// file or a read of its bytes, plus the blocks the rows cross the plug-in
-// boundary in. Save also reports the naive floor, an unflushed write. An answer file holds at most 500
+// the fair floors of bench/common/fair_floors.h: the plug-in loaded and
+// unloaded, the blocks the rows cross the plug-in boundary in, and a durable
+// replacement of the file or a read of it with the rows kept. Save also
+// reports the naive floor, the blocks and an unflushed write. An answer file holds at most 500
 // commands, so its pair is measured at that size; the others at 10,000 rows.
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,7 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
       state, save,
       [&] {
         std::filesystem::remove(dir / "floor");
-        bench::makeAndDropBlocks(rows);
-        bench::durableWrite(dir / "floor", bytes);
+        bench::saveFloor(rows, bytes, dir / "floor");
       },
       5, 3);
   bench::reportRatio(
@@ -60,8 +60,7 @@ void saveThrough(benchmark::State& state, const char* plugin, const char* fileNa
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-// Open of an existing file into a document, as the editor does, against
-// reading its bytes and making the rows' blocks.
+// Open of an existing file into a document, as the editor does.
 void openFile(benchmark::State& state, const char* reader, const std::filesystem::path& file) {
   const std::vector<sdk::Row> rows = loadWithPlugin(kProgramFolder / reader, file.string()).rows;
   auto open = [&] {
@@ -70,15 +69,7 @@ void openFile(benchmark::State& state, const char* reader, const std::filesystem
     benchmark::DoNotOptimize(document.rowCount());
   };
   for (auto _ : state) open();
-  bench::reportRatio(
-      state, open,
-      [&] {
-        std::string bytes;
-        readWholeFile(file, bytes);
-        benchmark::DoNotOptimize(bytes);
-        bench::makeAndDropBlocks(rows);
-      },
-      5, 3);
+  bench::reportRatio(state, open, [&] { bench::openFloor(file, rows); }, 5, 3);
 }
 
 void openThrough(benchmark::State& state, const char* writer, const char* reader, const char* fileName, int rowCount) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/common/batch_file.h"
+#include "bench/common/floor_rows.h"
 #include "bench/common/ratio.h"
 #include "core/base/atomic_file.h"
 #include "core/base/line_breaks.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace vantrell;
+using bench::FloorRows;
 using bench::rowBytes;
 using bench::writeBatchFile;
 
@@ -41,31 +43,6 @@ std::size_t countLines(const std::filesystem::path& path) {
   ::close(fd);
   return lines;
 }
-
-// The rows' texts side by side in fresh 256 KB chunks and an index entry per
-// text, its address (a text ends where the next begins): the least memory any
-// reader must fill.
-class FloorRows {
- public:
-  void add(std::string_view text) {
-    if (static_cast<std::size_t>(end_ - next_) < text.size()) {
-      const std::size_t size = std::max<std::size_t>(text.size(), 256 * 1024);
-      chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      next_ = chunks_.back().get();
-      end_ = next_ + size;
-    }
-    std::memcpy(next_, text.data(), text.size());
-    index_.push_back(next_);
-    next_ += text.size();
-  }
-  std::size_t count() const { return index_.size(); }
-
- private:
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<const char*> index_;
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-};
 
 // A line's row text: what stands between its first and last double quote.
 void keepQuotedText(std::string_view line, FloorRows& rows) {

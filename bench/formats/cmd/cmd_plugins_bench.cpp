@@ -2,13 +2,12 @@
 // The rows fill 400 entries of 25 commands, within the format's 999 entries.
 //
 // x_floor compares with the fair floors of bench/common/fair_floors.h, what
-// any Save or Open through the contract must do:
-// - Save: make the rows' blocks (an array and one text per field) and drop
-//   them, then replace the file durably: write the same bytes to a new file,
-//   fsync it, rename it over the target and fsync the folder. Also compared
-//   in CPU time of the calling thread (x_floor_cpu), where waiting for the
-//   disk does not count.
-// - Open: read the file's bytes and make and drop the rows' blocks.
+// any Save or Open through the contract must do: load and unload a plug-in,
+// make and drop the rows' blocks, and for Save put the bytes together and
+// replace the file durably (write, fsync, rename, fsync of the folder), for
+// Open read the file, find its lines and copy the rows into the document's
+// memory. Save is also compared in CPU time of the calling thread
+// (x_floor_cpu), where waiting for the disk does not count.
 // x_plain compares with the naive floor: a plain write (no fsync) or a plain
 // read of the same bytes, nothing else.
 #include <benchmark/benchmark.h>
@@ -47,10 +46,7 @@ void BM_SaveTenThousandRows(benchmark::State& state) {
   std::string bytes;
   readWholeFile(file, bytes);
   for (auto _ : state) save();
-  auto floor = [&] {
-    bench::makeAndDropBlocks(rows);
-    bench::durableWrite(dir / "floor.cmd", bytes);
-  };
+  auto floor = [&] { bench::saveFloor(rows, bytes, dir / "floor.cmd"); };
   bench::reportRatio(state, save, floor, 5, 3);
   bench::reportCpuRatio(state, save, floor, 5, 3, "x_floor_cpu", "cpu_ns", "floor_cpu_ns");
   bench::reportRatio(
@@ -75,13 +71,7 @@ void BM_OpenTenThousandRows(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   };
   for (auto _ : state) open();
-  bench::reportRatio(
-      state, open,
-      [&] {
-        readBytes();
-        bench::makeAndDropBlocks(rows);
-      },
-      5, 3);
+  bench::reportRatio(state, open, [&] { bench::openFloor(file, rows); }, 5, 3);
   bench::reportRatio(state, open, readBytes, 5, 3, "x_plain", "plain_ns");
 }
 BENCHMARK(BM_OpenTenThousandRows)->Unit(benchmark::kMillisecond);
