@@ -260,9 +260,13 @@ std::size_t percentToken(std::string_view text, bool& isProgramPath) {
 // backslashes before a quote doubled, also those that %PP% ends with when it
 // expands (pathBackslashes of them). Percent signs stay: cmd expands them.
 // Sets plainQuotes to the numbers (from 1) of the quotes typed without a backslash.
-void commandForReg(std::string_view command, std::size_t pathBackslashes, std::vector<std::size_t>& plainQuotes,
-                   std::string& out) {
+// Without a quote, and without backslashes or a %PP% at the end to double,
+// the command is what reg must receive; otherwise it is built in out.
+std::string_view commandForReg(std::string_view command, std::size_t pathBackslashes,
+                               std::vector<std::size_t>& plainQuotes, std::string& out) {
   plainQuotes.clear();
+  if (command.find('"') == std::string_view::npos && !command.ends_with('\\') && !command.ends_with('%'))
+    return command;
   out.clear();
   std::size_t backslashes = 0;
   std::size_t expanded = 0;  // backslashes the expansion just before brings
@@ -297,6 +301,7 @@ void commandForReg(std::string_view command, std::size_t pathBackslashes, std::v
     backslashes = 0;
   }
   out.append(expanded + 2 * backslashes, '\\');  // the closing quote follows
+  return out;
 }
 
 // A REG ADD line whose /D data is text already escaped for reg. Data that cmd
@@ -328,8 +333,11 @@ void appendEntryName(std::string& out, std::size_t number) {
 
 // The command of a value line from the data reg receives: reg's escapes
 // undone, every quote written back as \" unless the remark says it was bare.
-void commandFromData(std::string_view data, std::size_t pathBackslashes, const std::vector<std::size_t>& plainQuotes,
-                     std::string& out) {
+// Only quotes and backslashes at the end change anything, so data without
+// either is the command as it stands; otherwise it is built in out.
+std::string_view commandFromData(std::string_view data, std::size_t pathBackslashes,
+                                 const std::vector<std::size_t>& plainQuotes, std::string& out) {
+  if (data.find('"') == std::string_view::npos && !data.ends_with('\\')) return data;
   out.clear();
   std::size_t quotes = 0;
   std::size_t expanded = 0;
@@ -368,6 +376,7 @@ void commandFromData(std::string_view data, std::size_t pathBackslashes, const s
     }
     expanded = 0;
   }
+  return out;
 }
 
 // The Program Path as stored by SET "PP=...": each caret stands before the
@@ -466,7 +475,7 @@ std::string write(const sdk::DocumentView& document) {
       appendNumber(out, row.programFile.size());
       out += "\r\n";
     }
-    commandForReg(command, pathBackslashes, plainQuotes, data);
+    const std::string_view regData = commandForReg(command, pathBackslashes, plainQuotes, data);
     if (!plainQuotes.empty()) {
       out += kPlainQuotesRemark;
       for (std::size_t number : plainQuotes) {
@@ -478,7 +487,7 @@ std::string write(const sdk::DocumentView& document) {
     out += "REG ADD %KEY%\\";
     appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
     out.append(" /V ").append(1, kValueNames[value++]).append(" /D ");
-    appendRegAddData(out, data, !specialPath && !needsCarets(data));
+    appendRegAddData(out, regData, !specialPath && !needsCarets(regData));
   }
   return out;
 }
@@ -634,7 +643,11 @@ class Reader {
     // Only leading blanks go: cmd keeps trailing ones in a SET value.
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '@') text.remove_prefix(1);
-    if (equalsIgnoringAsciiCase(trim(text), "cmdow @ /hid")) {
+    // Nearly every line is a REG ADD as the writer writes it, which none of
+    // the settings and remarks below can be.
+    if (text.starts_with("REG ADD ")) {
+      entryLine(text);
+    } else if (equalsIgnoringAsciiCase(trim(text), "cmdow @ /hid")) {
       recognised_ = true;
       document_.cmdow = true;
     } else if (startsWithIgnoringAsciiCase(text, "SET PP=")) {
@@ -653,14 +666,7 @@ class Reader {
       plainQuotes(text.substr(kPlainQuotesRemark.size()));
       return;
     } else {
-      const bool carets = text.find('^') != std::string_view::npos;
-      if (carets) {
-        withoutCarets(text, unescaped_);
-        text = unescaped_;
-      }
-      std::optional<RegAdd> reg = carets ? std::nullopt : writtenEntryLine(text);
-      if (!reg) reg = parseRegAdd(text, rest_, args_);
-      if (reg) regAdd(*reg);
+      entryLine(text);
     }
     programLength_.reset();
     plainQuotes_.clear();
@@ -677,6 +683,17 @@ class Reader {
     text = trim(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+  }
+
+  void entryLine(std::string_view text) {
+    const bool carets = text.find('^') != std::string_view::npos;
+    if (carets) {
+      withoutCarets(text, unescaped_);
+      text = unescaped_;
+    }
+    std::optional<RegAdd> reg = carets ? std::nullopt : writtenEntryLine(text);
+    if (!reg) reg = parseRegAdd(text, rest_, args_);
+    if (reg) regAdd(*reg);
   }
 
   void regAdd(const RegAdd& reg) {
@@ -725,8 +742,8 @@ class Reader {
   // Program file and parameters meet where defaultProgramLength says, or
   // where the writer's remark says when that would be wrong.
   void fill(std::size_t row, std::string_view data) {
-    commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_, command_);
-    const std::string_view command = command_;
+    const std::string_view command =
+        commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_, command_);
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
         (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))
