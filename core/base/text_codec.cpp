@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace vantrell {
 namespace {
@@ -83,6 +85,12 @@ class Cp1252Decoder {
 
 bool isValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Plain ASCII, the bulk of most texts, eight bytes at a time.
+    std::uint64_t word;
+    if (bytes.size() >= 8 && (std::memcpy(&word, bytes.data(), 8), (word & 0x8080808080808080u) == 0)) {
+      bytes.remove_prefix(8);
+      continue;
+    }
     const std::size_t length = sequenceLength(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);

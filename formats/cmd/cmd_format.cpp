@@ -806,19 +806,8 @@ std::optional<sdk::LoadedDocument> FileReader::finish() {
 sdk::Document read(std::string_view text) {
   FileReader reader;
   reader.feed(text);
-  sdk::Document document;
-  if (auto loaded = reader.finish()) {
-    document.rows.reserve(loaded->rows.size());
-    for (std::size_t i = 0; i < loaded->rows.size(); ++i)
-      document.rows.push_back(sdk::Row{std::string(loaded->rows.text(i, VT_DESCRIPTION)),
-                                       std::string(loaded->rows.text(i, VT_PROGRAM_FILE)),
-                                       std::string(loaded->rows.text(i, VT_PARAMETERS))});
-    document.programPath = std::move(loaded->programPath);
-    document.title = std::move(loaded->title);
-    document.cmdow = loaded->cmdow;
-    document.increment = loaded->increment;
-  }
-  return document;
+  auto loaded = reader.finish();
+  return loaded ? sdk::toDocument(*loaded) : sdk::Document{};
 }
 
 }  // namespace vantrell::cmdformat

@@ -6,12 +6,12 @@
 
 namespace {
 
-vantrell::sdk::Document loadUnattend(const std::string& fileName) {
+vantrell::sdk::LoadedDocument loadUnattend(const std::string& fileName) {
   std::string text;
   if (!vantrell::readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
-  return vantrell::unattendformat::read(text);
+  return vantrell::unattendformat::readRows(text);
 }
 
 }  // namespace
 
-VANTRELL_IMPORT_PLUGIN("Answer file first-logon commands (*.xml)|*.xml", loadUnattend)
+VANTRELL_IMPORT_PLUGIN_ROWS("Answer file first-logon commands (*.xml)|*.xml", loadUnattend)

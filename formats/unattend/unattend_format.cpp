@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
@@ -356,48 +357,52 @@ std::string write(const sdk::Document& document, std::string_view existing) {
   return out;
 }
 
-sdk::Document read(std::string_view text) {
+sdk::LoadedDocument readRows(std::string_view text) {
   const pugi::xml_document xml = parse(text);
   struct Found {
     long order;
-    std::string commandLine;
-    std::string description;
+    std::string_view commandLine;
+    std::string_view description;
+  };
+  // A file that claims UTF-8 but holds other bytes is read as Windows-1252;
+  // the texts made for it stay here, where references to them stay valid.
+  std::deque<std::string> converted;
+  const auto utf8 = [&converted](const char* value) {
+    const std::string_view bytes(value);
+    return isValidUtf8(bytes) ? bytes : std::string_view(converted.emplace_back(toUtf8(bytes)));
   };
   std::vector<Found> found;
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command : children(list, "SynchronousCommand")) {
     if (isRemoval(command)) continue;
-    // A file that claims UTF-8 but holds other bytes is read as Windows-1252.
-    found.push_back(Found{orderOf(command), toUtf8(child(command, "CommandLine").text().as_string()),
-                          toUtf8(child(command, "Description").text().as_string())});
+    found.push_back(Found{orderOf(command), utf8(child(command, "CommandLine").text().as_string()),
+                          utf8(child(command, "Description").text().as_string())});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
 
-  sdk::Document document;
+  sdk::LoadedDocument document;
   std::size_t first = 0;
   if (!found.empty())
     if (auto path = programPathOfDriveSearch(found.front().commandLine)) {
       document.programPath = std::move(*path);
       first = 1;
     }
-  const std::string* previousDescription = nullptr;
+  std::string_view previousDescription;
   for (std::size_t i = first; i < found.size(); ++i) {
-    const std::string& line = found[i].commandLine;
+    const std::string_view line = found[i].commandLine;
     const std::size_t length = programLength(line);
-    sdk::Row row;
-    row.description =
-        previousDescription && !previousDescription->empty() && *previousDescription == found[i].description
-            ? "*"
-            : found[i].description;
+    const std::string_view description = found[i].description;
     // A blank with nothing after it stays with the program file, so that the
     // row gives back the same command line.
     const bool split = length + 1 < line.size();
-    row.programFile = split ? line.substr(0, length) : line;
-    row.parameters = split ? line.substr(length + 1) : std::string();
-    document.rows.push_back(std::move(row));
-    previousDescription = &found[i].description;
+    document.rows.append(!previousDescription.empty() && previousDescription == description ? "*" : description,
+                         split ? line.substr(0, length) : line,
+                         split ? line.substr(length + 1) : std::string_view());
+    previousDescription = description;
   }
   return document;
 }
+
+sdk::Document read(std::string_view text) { return sdk::toDocument(readRows(text)); }
 
 }  // namespace vantrell::unattendformat

@@ -24,6 +24,8 @@ constexpr std::size_t kMaxDescriptionLength = 256;
 std::string write(const sdk::Document& document, std::string_view existing);
 
 // The commands of any answer file, or of a bare FirstLogonCommands fragment.
+sdk::LoadedDocument readRows(std::string_view text);
+// The same as plain values.
 sdk::Document read(std::string_view text);
 
 }  // namespace vantrell::unattendformat
