@@ -308,9 +308,31 @@ bool isRemoval(const pugi::xml_node& command) {
   return false;
 }
 
+// The first Order, CommandLine and Description of a command, found in one
+// pass over its children.
+struct CommandFields {
+  pugi::xml_node order;
+  pugi::xml_node commandLine;
+  pugi::xml_node description;
+};
+
+CommandFields fieldsOf(const pugi::xml_node& command) {
+  CommandFields fields;
+  for (pugi::xml_node c : command.children()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = localName(c);
+    pugi::xml_node* field = name == "Order"         ? &fields.order
+                            : name == "CommandLine" ? &fields.commandLine
+                            : name == "Description" ? &fields.description
+                                                    : nullptr;
+    if (field && !*field) *field = c;
+  }
+  return fields;
+}
+
 // Commands without a readable Order run after the numbered ones, in file order.
-long orderOf(const pugi::xml_node& command) {
-  const std::string text = trimmed(child(command, "Order").text().as_string());
+long orderOf(const pugi::xml_node& element) {
+  const std::string text = trimmed(element.text().as_string());
   char* end = nullptr;
   const long order = std::strtol(text.c_str(), &end, 10);
   return text.empty() || *end != '\0' ? std::numeric_limits<long>::max() : order;
@@ -375,8 +397,9 @@ sdk::LoadedDocument readRows(std::string_view text) {
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command : children(list, "SynchronousCommand")) {
     if (isRemoval(command)) continue;
-    found.push_back(Found{orderOf(command), utf8(child(command, "CommandLine").text().as_string()),
-                          utf8(child(command, "Description").text().as_string())});
+    const CommandFields fields = fieldsOf(command);
+    found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine.text().as_string()),
+                          utf8(fields.description.text().as_string())});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
 
