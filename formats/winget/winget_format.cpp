@@ -1,7 +1,6 @@
 #include "formats/winget/winget_format.h"
 
 #include <simdjson.h>
-#include <cctype>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -47,8 +46,10 @@ std::string withoutTrailingCommas(std::string_view text) {
 // beyond the characters they are made of is refused rather than escaped.
 bool isPlainName(std::string_view name) {
   if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (!(std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '+')) return false;
+  for (char c : name)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '-' ||
+          c == '_' || c == '+'))
+      return false;
   return true;
 }
 
