@@ -108,9 +108,18 @@ void appendWithCarets(std::string& out, std::string_view text) {
 }
 
 bool needsCarets(std::string_view text) {
-  for (char c : text)
-    if (needsCaret(c)) return true;
-  return false;
+  // Sixteen lookups at a time without a branch each: nearly every text has
+  // none of these characters and is read to its end.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  for (; end - p >= 16; p += 16) {
+    bool any = false;
+    for (int i = 0; i < 16; ++i) any |= kCaretTable[p[i]];
+    if (any) return true;
+  }
+  bool any = false;
+  for (; p < end; ++p) any |= kCaretTable[*p];
+  return any;
 }
 
 }  // namespace
