@@ -3,7 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "core/plugins/plugin_host.h"
 #include "tests/common/temp_dir.h"
@@ -43,6 +47,28 @@ TEST(PluginUnloading, EveryShippedPluginIsGoneAfterItsCall) {
 
   const PluginSearch search = searchPlugins(kProgramFolder, PluginKind::Import, {});
   for (const std::string& name : search.files) EXPECT_FALSE(stillLoaded(kProgramFolder / name)) << name;
+}
+
+// Every load binds what a plug-in exports, and a template a plug-in exports
+// can be bound by the C++ runtime itself, which then keeps the plug-in loaded
+// for good: only the contract's functions leave a plug-in.
+TEST(PluginUnloading, EveryShippedPluginExportsOnlyTheContract) {
+  const std::set<std::string> contract = {"Registreer", "Load", "Save", "LastError"};
+  int plugins = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder)) {
+    if (entry.path().extension() != ".dll") continue;
+    ++plugins;
+    const std::string command = "nm -D --defined-only --format=just-symbols '" + entry.path().string() + "'";
+    std::FILE* nm = ::popen(command.c_str(), "r");
+    ASSERT_NE(nm, nullptr);
+    std::set<std::string> exported;
+    char line[4096];
+    while (std::fgets(line, sizeof line, nm)) exported.insert(std::string(line, std::strcspn(line, "\n")));
+    EXPECT_EQ(::pclose(nm), 0) << entry.path();
+    EXPECT_TRUE(exported.contains("Registreer")) << entry.path();
+    for (const std::string& name : exported) EXPECT_TRUE(contract.contains(name)) << entry.path() << " exports " << name;
+  }
+  EXPECT_GE(plugins, 7);
 }
 
 }  // namespace
