@@ -1,5 +1,6 @@
 #include "core/base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,15 +133,21 @@ void linkTemporary(int fd, const std::filesystem::path& target, std::string& tem
 }
 
 // Temporary files of earlier writes of the same target that a crash left.
+// Only names are compared while the folder is read, so that a save into a
+// folder of many files costs little more than one into an empty one.
 void removeLeftovers(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   const std::string prefix = temporaryPrefix(target);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > prefix.size() && name.starts_with(prefix) && entry.is_regular_file(ec))
-      std::filesystem::remove(entry.path(), ec);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    struct stat st {};
+    if (name.size() > prefix.size() && name.starts_with(prefix) && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 &&
+        S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
+  ::closedir(dir);
 }
 
 bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
