@@ -69,7 +69,7 @@ void openFile(benchmark::State& state, const char* reader, const std::filesystem
     benchmark::DoNotOptimize(document.rowCount());
   };
   for (auto _ : state) open();
-  bench::reportRatio(state, open, [&] { bench::openFloor(file, rows); }, 5, 3);
+  bench::reportRatio(state, open, [&] { bench::openFloor(file, rows); }, 15, 10);
 }
 
 void openThrough(benchmark::State& state, const char* writer, const char* reader, const char* fileName, int rowCount) {

@@ -35,16 +35,31 @@ std::string_view localName(const pugi::xml_node& node) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The same test for an element, character by character: lists of commands
+// are searched through for every command.
+bool isElementNamed(const pugi::xml_node& node, std::string_view local) {
+  if (node.type() != pugi::node_element) return false;
+  const char* name = node.name();
+  for (const char* p = name; *p; ++p)
+    if (*p == ':') {
+      name = p + 1;
+      break;
+    }
+  for (char c : local)
+    if (*name++ != c) return false;
+  return *name == '\0';
+}
+
 pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
   for (pugi::xml_node c : parent.children())
-    if (c.type() == pugi::node_element && localName(c) == name) return c;
+    if (isElementNamed(c, name)) return c;
   return {};
 }
 
 std::vector<pugi::xml_node> children(const pugi::xml_node& parent, std::string_view name) {
   std::vector<pugi::xml_node> out;
   for (pugi::xml_node c : parent.children())
-    if (c.type() == pugi::node_element && localName(c) == name) out.push_back(c);
+    if (isElementNamed(c, name)) out.push_back(c);
   return out;
 }
 
@@ -92,12 +107,14 @@ std::string parseError(const pugi::xml_parse_result& result, std::string_view te
          std::to_string(column) + ")";
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
-                                   pugi::parse_pi | pugi::parse_ws_pcdata_single;
+// Writing into a file keeps all of it; reading needs its elements and texts.
+constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                     pugi::parse_pi | pugi::parse_ws_pcdata_single;
+constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
-pugi::xml_document parse(std::string_view text) {
+pugi::xml_document parse(std::string_view text, unsigned options) {
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), kParseOptions);
+  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options);
   if (!result) throw std::runtime_error(parseError(result, text));
   return document;
 }
@@ -319,12 +336,10 @@ struct CommandFields {
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
   for (pugi::xml_node c : command.children()) {
-    if (c.type() != pugi::node_element) continue;
-    const std::string_view name = localName(c);
-    pugi::xml_node* field = name == "Order"         ? &fields.order
-                            : name == "CommandLine" ? &fields.commandLine
-                            : name == "Description" ? &fields.description
-                                                    : nullptr;
+    pugi::xml_node* field = isElementNamed(c, "Order")         ? &fields.order
+                            : isElementNamed(c, "CommandLine") ? &fields.commandLine
+                            : isElementNamed(c, "Description") ? &fields.description
+                                                               : nullptr;
     if (field && !*field) *field = c;
   }
   return fields;
@@ -350,7 +365,7 @@ std::string write(const sdk::Document& document, std::string_view existing) {
     settings.append_attribute("pass") = "oobeSystem";
     fillList(newComponent(settings).append_child("FirstLogonCommands"), commands);
   } else {
-    xml = parse(existing);
+    xml = parse(existing, kKeepEverything);
     pugi::xml_node root = xml.document_element();
     pugi::xml_node list;
     if (localName(root) == "FirstLogonCommands") {
@@ -380,7 +395,7 @@ std::string write(const sdk::Document& document, std::string_view existing) {
 }
 
 sdk::LoadedDocument readRows(std::string_view text) {
-  const pugi::xml_document xml = parse(text);
+  const pugi::xml_document xml = parse(text, kElementsAndTexts);
   struct Found {
     long order;
     std::string_view commandLine;
