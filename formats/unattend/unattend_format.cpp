@@ -200,12 +200,23 @@ std::vector<Command> commandsOf(const sdk::Document& document) {
   return commands;
 }
 
+// A prefix an attribute name can start with: a file may declare one that
+// is not (xmlns:7cm), and attributes written with it would not read back.
+bool isPrefixName(std::string_view prefix) {
+  const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  if (prefix.empty() || !(letter(prefix[0]) || prefix[0] == '_' || static_cast<unsigned char>(prefix[0]) >= 0x80))
+    return false;
+  return std::ranges::all_of(prefix, [&](unsigned char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c >= 0x80;
+  });
+}
+
 // The prefix bound to the wcm namespace where the node sits, or none.
 std::optional<std::string> wcmPrefix(pugi::xml_node node) {
   for (; node; node = node.parent())
     for (pugi::xml_attribute a : node.attributes()) {
       const std::string_view name = a.name();
-      if (name.starts_with("xmlns:") && std::string_view(a.value()) == kWcmNamespace)
+      if (name.starts_with("xmlns:") && std::string_view(a.value()) == kWcmNamespace && isPrefixName(name.substr(6)))
         return std::string(name.substr(6));
     }
   return std::nullopt;

@@ -151,6 +151,22 @@ TEST(UnattendFormat, WritingAddsTheListWhereAFileHasNone) {
   EXPECT_NE(written.find("pass=\"oobeSystem\""), std::string::npos);
 }
 
+TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
+  // The file binds the wcm namespace to a prefix no attribute name can
+  // start with; written with it, the list would not read back.
+  const std::string original = R"(<unattend xmlns="urn:schemas-microsoft-com:unattend"
+    xmlns:7cm="http://schemas.microsoft.com/WMIConfig/2002/State">
+  <settings pass="oobeSystem"><component name="Microsoft-Windows-Shell-Setup"><FirstLogonCommands>
+    <SynchronousCommand><Order>1</Order><CommandLine>old.exe</CommandLine></SynchronousCommand>
+  </FirstLogonCommands></component></settings>
+</unattend>)";
+  const Document d{{Row{"A", "a.exe", "/q"}}, "", "", false, 1};
+  const std::string written = unattendformat::write(d, original);
+  EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
+  EXPECT_EQ(written.find("7cm:action"), std::string::npos) << written;
+  EXPECT_NE(written.find("xmlns:7cm"), std::string::npos) << written;
+}
+
 TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
   const auto rows = [](std::size_t n, Row row) { return std::vector<Row>(n, row); };
   const struct {
