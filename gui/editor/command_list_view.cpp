@@ -182,6 +182,18 @@ void CommandListView::setSelection(const QRect& rect, QItemSelectionModel::Selec
   selectionModel()->select(QItemSelection(from, to), command);
 }
 
+// A click on the empty space below the rows leaves the selection and the
+// current row as they were; the base view would clear the selection when the
+// button comes up.
+QItemSelectionModel::SelectionFlags CommandListView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const {
+  if (!index.isValid() && event &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+       event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove))
+    return QItemSelectionModel::NoUpdate;
+  return QAbstractItemView::selectionCommand(index, event);
+}
+
 QRegion CommandListView::visualRegionForSelection(const QItemSelection& selection) const {
   const int first = topRow();
   const int last = first + rowsPerPage();

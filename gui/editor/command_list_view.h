@@ -33,6 +33,8 @@ class CommandListView : public QAbstractItemView {
   int verticalOffset() const override;
   bool isIndexHidden(const QModelIndex& index) const override;
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   void initViewItemOption(QStyleOptionViewItem* option) const override;
   void updateGeometries() override;
