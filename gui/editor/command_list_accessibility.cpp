@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "gui/editor/command_list_view.h"
 
@@ -152,7 +153,10 @@ class CommandListHeaderCell : public QAccessibleInterface {
 class CommandListTable : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit CommandListTable(CommandListView* view) : QAccessibleWidget(view, QAccessible::Table) {}
-  ~CommandListTable() override { dropCells(true); }
+  // Runs while the view is being destroyed, so it must not ask the view anything.
+  ~CommandListTable() override {
+    for (QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
+  }
 
   QAccessibleInterface* child(int index) const override {
     const int columns = columnCount();
@@ -262,7 +266,7 @@ class CommandListTable : public QAccessibleWidget, public QAccessibleTableInterf
       case QAccessibleTableModelChangeEvent::DataChanged:
         break;
       default:
-        dropCells(false);
+        dropRowCells();
         break;
     }
   }
@@ -295,10 +299,10 @@ class CommandListTable : public QAccessibleWidget, public QAccessibleTableInterf
   }
 
   // The header cells stay while the columns do.
-  void dropCells(bool headersToo) {
-    const int columns = view() ? columnCount() : 0;
+  void dropRowCells() {
+    const int columns = columnCount();
     for (auto it = cells_.begin(); it != cells_.end();) {
-      if (!headersToo && it.key() < columns) {
+      if (it.key() < columns) {
         ++it;
         continue;
       }
