@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "gui/editor/command_list_accessibility.h"
+
 namespace vantrell {
 namespace {
 
@@ -21,6 +23,7 @@ CommandListView::CommandListView(QWidget* parent)
     : QAbstractItemView(parent),
       header_(new QHeaderView(Qt::Horizontal, this)),
       rowHeight_(fontMetrics().height() + 6) {
+  installCommandListAccessibility();
   setSelectionBehavior(SelectRows);
   setSelectionMode(SingleSelection);
   setVerticalScrollMode(ScrollPerItem);
@@ -182,6 +185,18 @@ void CommandListView::setSelection(const QRect& rect, QItemSelectionModel::Selec
   selectionModel()->select(QItemSelection(from, to), command);
 }
 
+// A click on the empty space below the rows leaves the selection and the
+// current row as they were; the base view would clear the selection when the
+// button comes up.
+QItemSelectionModel::SelectionFlags CommandListView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const {
+  if (!index.isValid() && event &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+       event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove))
+    return QItemSelectionModel::NoUpdate;
+  return QAbstractItemView::selectionCommand(index, event);
+}
+
 QRegion CommandListView::visualRegionForSelection(const QItemSelection& selection) const {
   const int first = topRow();
   const int last = first + rowsPerPage();
@@ -275,6 +290,26 @@ void CommandListView::changeEvent(QEvent* event) {
   rowHeight_ = fontMetrics().height() + 6;
   updateGeometries();
   viewport()->update();
+}
+
+// Screen readers follow the current cell and the selection through these;
+// the rows' arrival and departure are told by the base view.
+void CommandListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (hasFocus()) notifyAccessibility(QAccessible::Focus, current);
+}
+
+void CommandListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!selected.isEmpty()) notifyAccessibility(QAccessible::SelectionAdd, selected.first().topLeft());
+  if (!deselected.isEmpty()) notifyAccessibility(QAccessible::SelectionRemove, deselected.first().topLeft());
+}
+
+void CommandListView::notifyAccessibility(QAccessible::Event type, const QModelIndex& cell) {
+  if (!QAccessible::isActive() || !cell.isValid()) return;
+  QAccessibleEvent event(this, type);
+  event.setChild(commandListChildIndex(cell.row(), cell.column(), model()->columnCount(rootIndex())));
+  QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace vantrell

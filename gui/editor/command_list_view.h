@@ -6,6 +6,7 @@
 // million rows as at ten.
 
 #include <QAbstractItemView>
+#include <QAccessible>
 
 class QHeaderView;
 
@@ -33,12 +34,16 @@ class CommandListView : public QAbstractItemView {
   int verticalOffset() const override;
   bool isIndexHidden(const QModelIndex& index) const override;
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   void initViewItemOption(QStyleOptionViewItem* option) const override;
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   int rowCount() const;
@@ -49,6 +54,7 @@ class CommandListView : public QAbstractItemView {
   void updateRowRange();
   void paintCell(QPainter& painter, const QModelIndex& index);
   void paintGrid(QPainter& painter, int rows, const QRect& area);
+  void notifyAccessibility(QAccessible::Event event, const QModelIndex& cell);
 
   QHeaderView* header_;
   int rowHeight_;

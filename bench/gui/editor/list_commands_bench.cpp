@@ -11,8 +11,16 @@
 // near 1. Adding and deleting in the middle also shift the document's row
 // pointers, which does grow with the list; `document_per_command_us` is that
 // part alone, the same two changes on a bare document of 1,000,000 rows.
+//
+// With a screen reader following the list, every command also tells the
+// reader what changed and the reader reads the current cell; that too must
+// not grow with the list.
 #include <benchmark/benchmark.h>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 
@@ -70,6 +78,12 @@ class Window {
     desktop_.answer({true});
     trigger(action);
   }
+  // What a screen reader reads after a command: the current cell.
+  void read() {
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(windows_->frmMain.findChild<CommandListView*>("lvProg"));
+    benchmark::DoNotOptimize(list->focusChild()->text(QAccessible::Name));
+  }
   // What Add does once its dialog is confirmed.
   void addAfterSelected(int row) {
     document().add(static_cast<std::size_t>(row), kAdded);
@@ -103,6 +117,31 @@ void BM_WindowMoveUpAndDown(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_WindowMoveUpAndDown)->Unit(benchmark::kMicrosecond);
+
+// Switched on as the platform does when a screen reader starts, off again after.
+class ScreenReader {
+ public:
+  ScreenReader() { platform()->setActive(true); }
+  ~ScreenReader() { platform()->setActive(false); }
+
+ private:
+  static QPlatformAccessibility* platform() {
+    bench::application();
+    return QGuiApplicationPrivate::platformIntegration()->accessibility();
+  }
+};
+
+void BM_WindowMoveUpAndDownWithScreenReader(benchmark::State& state) {
+  ScreenReader reader;
+  reportPair(state, [](Window& w) {
+    w.select(w.middle());
+    w.trigger("actUp");
+    w.read();
+    w.trigger("actDown");
+    w.read();
+  });
+}
+BENCHMARK(BM_WindowMoveUpAndDownWithScreenReader)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowDuplicateThenDeleteLast(benchmark::State& state) {
   reportPair(state, [](Window& w) {

@@ -272,6 +272,26 @@ class MainWindowTest : public QObject {
     QVERIFY(editor.action("actUp")->isEnabled());
   }
 
+  void aClickBelowTheRowsKeepsTheSelection() {
+    Editor editor;
+    fill(editor, 3);
+    editor.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.main()));
+    CommandListView* list = editor.list();
+    QWidget* viewport = list->viewport();
+    const QPoint below(viewport->width() / 2, viewport->height() - 5);
+    QVERIFY(!list->indexAt(below).isValid());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+    QCOMPARE(editor.selected(), -1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 2)).center());
+    QCOMPARE(editor.selected(), 1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+    QCOMPARE(editor.selected(), 1);
+    QCOMPARE(list->currentIndex(), list->model()->index(1, 2));
+    QVERIFY(editor.action("actEdit")->isEnabled());
+  }
+
   void keysMoveTheSelectionAndKeepItInSight() {
     Editor editor;
     fill(editor, 200);
