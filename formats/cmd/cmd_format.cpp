@@ -107,24 +107,35 @@ void appendWithCarets(std::string& out, std::string_view text) {
   }
 }
 
+// Sixteen characters at once against the caret characters ! " & ( ) < > ^ |,
+// pairs of them told apart by one test: nearly every text has none of them
+// and is read to its end.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool anyNeedsCaret(Bytes16 c) {
+  const auto hit = ((c - 0x21) < 2) | (c == '&') | ((c & 0xFE) == '(') | ((c | 2) == '>') | (c == '^') | (c == '|');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 bool needsCarets(std::string_view text) {
-  // Sixteen lookups at a time without a branch each: nearly every text has
-  // none of these characters and is read to its end.
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  for (; end - p >= 16; p += 16) {
-    bool any = false;
-    for (int i = 0; i < 16; ++i) any |= kCaretTable[p[i]];
-    if (any) return true;
+  std::size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    Bytes16 chunk;
+    std::memcpy(&chunk, text.data() + i, 16);
+    if (anyNeedsCaret(chunk)) return true;
   }
-  bool any = false;
-  for (; p < end; ++p) any |= kCaretTable[*p];
-  return any;
+  for (; i < text.size(); ++i)
+    if (needsCaret(text[i])) return true;
+  return false;
 }
 
 }  // namespace
 
 std::size_t defaultProgramLength(std::string_view command) {
+  // Nearly every command starts with neither quote and ends at its first blank.
+  if (command.empty() || (command[0] != '"' && command[0] != '\\')) return std::min(command.find(' '), command.size());
   for (std::string_view quote : {std::string_view("\\\""), std::string_view("\"")}) {
     if (!command.starts_with(quote)) continue;
     const auto close = command.find(quote, quote.size());
@@ -161,7 +172,9 @@ std::string driveDetection(std::string_view programPath) {
 
 // A row with a description of its own opens an entry; a "*" row adds a
 // command to the entry before it (the first row always opens one).
-bool opensEntry(const sdk::RowView& row, bool first) { return first || row.description != "*"; }
+bool isExtraCommand(std::string_view description) { return description.size() == 1 && description[0] == '*'; }
+
+bool opensEntry(const sdk::RowView& row, bool first) { return first || !isExtraCommand(row.description); }
 
 // Checks that the entries fit the format's names; returns how many there are.
 std::size_t countEntries(const std::vector<sdk::RowView>& rows, std::int32_t increment) {
@@ -334,6 +347,17 @@ void appendNumber(std::string& out, std::size_t number) {
   out.append(digits, end);
 }
 
+// "REG ADD %KEY%\NNN /V X /D ", the head of a command's value line, put
+// together in one piece: a long list writes it thousands of times.
+void appendValueLineHead(std::string& out, std::size_t entryNumber, char valueName) {
+  char head[] = "REG ADD %KEY%\\NNN /V X /D ";
+  head[14] = static_cast<char>('0' + entryNumber / 100 % 10);
+  head[15] = static_cast<char>('0' + entryNumber / 10 % 10);
+  head[16] = static_cast<char>('0' + entryNumber % 10);
+  head[21] = valueName;
+  out.append(head, sizeof head - 1);
+}
+
 void appendEntryName(std::string& out, std::size_t number) {
   const char name[3] = {static_cast<char>('0' + number / 100 % 10), static_cast<char>('0' + number / 10 % 10),
                         static_cast<char>('0' + number % 10)};
@@ -470,7 +494,7 @@ std::string write(const sdk::DocumentView& document) {
     if (opensEntry(row, i == 0)) {
       ++entry;
       value = 0;
-      if (row.description != "*") {
+      if (!isExtraCommand(row.description)) {
         out += "REG ADD %KEY%\\";
         appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
         out += " /VE /D ";
@@ -493,9 +517,7 @@ std::string write(const sdk::DocumentView& document) {
       }
       out += "\r\n";
     }
-    out += "REG ADD %KEY%\\";
-    appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
-    out.append(" /V ").append(1, kValueNames[value++]).append(" /D ");
+    appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
     appendRegAddData(out, regData, !specialPath && !needsCarets(regData));
   }
   return out;

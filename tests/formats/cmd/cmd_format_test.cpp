@@ -132,6 +132,26 @@ TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
       "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
 }
 
+// Wherever it stands in a long text, one character cmd acts on puts the
+// text's line outside cmd's quotes, with carets; a text without one keeps
+// its plain quotes.
+TEST(CmdFormat, ACharacterCmdActsOnAnywhereInALongTextGetsCarets) {
+  for (const char special : std::string_view("^&|<>()!\"")) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = special;
+      const Document d{{Row{text, "setup.exe", text}}, "", "", false, 1};
+      const std::string written = cmdformat::write(d);
+      EXPECT_NE(written.find("\\001 /VE /D ^\""), std::string::npos) << special << " at " << at << "\n" << written;
+      EXPECT_NE(written.find("\\001 /V 1 /D ^\""), std::string::npos) << special << " at " << at << "\n" << written;
+      EXPECT_EQ(cmdformat::read(written).rows, d.rows) << special << " at " << at;
+    }
+  }
+  const std::string plain(40, 'a');
+  const std::string written = cmdformat::write(Document{{Row{plain, "setup.exe", plain}}, "", "", false, 1});
+  EXPECT_NE(written.find("\\001 /VE /D \"" + plain + "\" /f"), std::string::npos) << written;
+}
+
 TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
   Document tooMany;
   tooMany.increment = 5;
