@@ -9,65 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/base/text_codec.h"
+#include "core/base/json_text.h"
 
 namespace vantrell::jsonformat {
-
-namespace {
-
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Escaped as the library dumps a string: quotes, backslashes and control
-// characters, the common ones in their short form; the rest as it is.
-void appendEscaped(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(utf8.substr(copied, i - copied));
-    copied = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
-    }
-  }
-  out.append(utf8.substr(copied));
-}
-
-void appendText(std::string& out, std::string_view text) {
-  out += '"';
-  if (isAscii(text))
-    appendEscaped(out, text);
-  else
-    appendEscaped(out, toUtf8(text));
-  out += '"';
-}
-
-}  // namespace
 
 // Laid out exactly as the library's dump with an indent of 2, row by row.
 std::string write(const sdk::DocumentView& document) {
@@ -77,19 +21,19 @@ std::string write(const sdk::DocumentView& document) {
   std::string out;
   out.reserve(size);
   out += "{\n  \"title\": ";
-  appendText(out, document.title);
+  appendJsonString(out, document.title);
   out += ",\n  \"programPath\": ";
-  appendText(out, document.programPath);
+  appendJsonString(out, document.programPath);
   out.append(",\n  \"cmdow\": ").append(document.cmdow ? "true" : "false");
   out.append(",\n  \"increment\": \"").append(std::to_string(document.increment)).append("\",\n  \"rows\": [");
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     out += i == 0 ? "\n    {\n      \"description\": " : ",\n    {\n      \"description\": ";
-    appendText(out, row.description);
+    appendJsonString(out, row.description);
     out += ",\n      \"programFile\": ";
-    appendText(out, row.programFile);
+    appendJsonString(out, row.programFile);
     out += ",\n      \"parameters\": ";
-    appendText(out, row.parameters);
+    appendJsonString(out, row.parameters);
     out += "\n    }";
   }
   out += document.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -1,54 +1,47 @@
 #include "programs/vantrell-tool/document_json.h"
 
-#include <nlohmann/json.hpp>
+#include <string>
 
-#include <algorithm>
-
-#include "core/base/text_codec.h"
+#include "core/base/json_text.h"
 
 namespace vantrell {
 namespace {
 
-bool needsNoEscaping(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-}
-
-// One JSON string. Most texts are plain ASCII and go out as they are; the rest
-// are decoded and escaped by nlohmann.
-void writeText(std::ostream& out, std::string_view text) {
-  if (needsNoEscaping(text)) {
-    out << '"' << text << '"';
-    return;
-  }
-  out << nlohmann::json(toUtf8(text)).dump();
-}
-
-void writeRow(std::ostream& out, const RowView& row) {
-  out << "    {\n      \"description\": ";
-  writeText(out, row.description);
-  out << ",\n      \"programFile\": ";
-  writeText(out, row.programFile);
-  out << ",\n      \"parameters\": ";
-  writeText(out, row.parameters);
-  out << "\n    }";
+void appendRow(std::string& out, const RowView& row) {
+  out += "    {\n      \"description\": ";
+  appendJsonString(out, row.description);
+  out += ",\n      \"programFile\": ";
+  appendJsonString(out, row.programFile);
+  out += ",\n      \"parameters\": ";
+  appendJsonString(out, row.parameters);
+  out += "\n    }";
 }
 
 }  // namespace
 
 void writeDocumentJson(std::ostream& out, const Document& document) {
+  // Rows are put together in a piece of memory that goes out whenever it
+  // holds 64 KB: one stream write per piece, not several per row.
+  constexpr std::size_t kPiece = 64 * 1024;
   const DocumentHeader& header = document.header();
-  out << "{\n  \"title\": ";
-  writeText(out, header.title);
-  out << ",\n  \"programPath\": ";
-  writeText(out, header.programPath);
-  out << ",\n  \"cmdow\": " << (header.cmdow ? "true" : "false") << ",\n  \"increment\": ";
-  writeText(out, header.increment);
-  out << ",\n  \"rows\": [";
+  std::string piece = "{\n  \"title\": ";
+  piece.reserve(kPiece + 4096);
+  appendJsonString(piece, header.title);
+  piece += ",\n  \"programPath\": ";
+  appendJsonString(piece, header.programPath);
+  piece.append(",\n  \"cmdow\": ").append(header.cmdow ? "true" : "false").append(",\n  \"increment\": ");
+  appendJsonString(piece, header.increment);
+  piece += ",\n  \"rows\": [";
   for (std::size_t i = 0; i < document.rowCount(); ++i) {
-    out << (i == 0 ? "\n" : ",\n");
-    writeRow(out, document.row(i));
+    piece += i == 0 ? "\n" : ",\n";
+    appendRow(piece, document.row(i));
+    if (piece.size() >= kPiece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      piece.clear();
+    }
   }
-  out << (document.rowCount() == 0 ? "]\n}" : "\n  ]\n}");
+  piece += document.rowCount() == 0 ? "]\n}" : "\n  ]\n}";
+  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 }  // namespace vantrell

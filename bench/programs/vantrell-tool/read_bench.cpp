@@ -52,7 +52,7 @@ void BM_ToolRead50MB(benchmark::State& state) {
     benchmark::DoNotOptimize(document.rowCount());
   };
   for (auto _ : state) tool();
-  bench::reportRatio(state, tool, reader, 3, 1);
+  bench::reportRatio(state, tool, reader, 6, 1);
   state.counters["peak_mb"] = peakMb;
   state.counters["rows_mb"] = static_cast<double>(bench::rowBytes(document)) / 1048576.0;
 }
