@@ -5,7 +5,7 @@
 
 namespace {
 
-void saveUnattend(const std::string& fileName, const vantrell::sdk::Document& document) {
+void saveUnattend(const std::string& fileName, const vantrell::sdk::DocumentView& document) {
   std::string existing;
   vantrell::readWholeFile(fileName, existing);
   vantrell::replaceFileAtomically(fileName, vantrell::unattendformat::write(document, existing));
@@ -13,4 +13,4 @@ void saveUnattend(const std::string& fileName, const vantrell::sdk::Document& do
 
 }  // namespace
 
-VANTRELL_EXPORT_PLUGIN("Answer file first-logon commands (*.xml)|*.xml", saveUnattend)
+VANTRELL_EXPORT_PLUGIN_VIEWS("Answer file first-logon commands (*.xml)|*.xml", saveUnattend)

@@ -173,7 +173,7 @@ struct Command {
   std::string description;
 };
 
-std::vector<Command> commandsOf(const sdk::Document& document) {
+std::vector<Command> commandsOf(const sdk::DocumentView& document) {
   const std::string programPath = toUtf8(document.programPath);
   requireTextFor(programPath, kMaxCommandLineLength, "The program path");
   std::vector<Command> commands;
@@ -182,7 +182,7 @@ std::vector<Command> commandsOf(const sdk::Document& document) {
         Command{std::move(*search), "Find the drive of " + programPath.substr(0, programPath.find('%', 1) + 1)});
   std::string entryDescription;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
-    const sdk::Row& row = document.rows[i];
+    const sdk::RowView& row = document.rows[i];
     if (row.description != "*") entryDescription = toUtf8(row.description);
     std::string line = toUtf8(row.programFile);
     if (!row.parameters.empty()) line.append(" ").append(toUtf8(row.parameters));
@@ -366,7 +366,7 @@ long orderOf(const pugi::xml_node& element) {
 
 }  // namespace
 
-std::string write(const sdk::Document& document, std::string_view existing) {
+std::string write(const sdk::DocumentView& document, std::string_view existing) {
   const std::vector<Command> commands = commandsOf(document);
   pugi::xml_document xml;
   if (existing.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -450,6 +450,10 @@ sdk::LoadedDocument readRows(std::string_view text) {
     previousDescription = description;
   }
   return document;
+}
+
+std::string write(const sdk::Document& document, std::string_view existing) {
+  return write(sdk::viewOf(document), existing);
 }
 
 sdk::Document read(std::string_view text) { return sdk::toDocument(readRows(text)); }

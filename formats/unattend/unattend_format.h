@@ -21,6 +21,8 @@ constexpr std::size_t kMaxDescriptionLength = 256;
 // The answer file with the document's commands. `existing` is the file being
 // replaced (empty for a new one): only its first-logon command list changes.
 // Throws std::runtime_error naming the row when the document exceeds the format.
+std::string write(const sdk::DocumentView& document, std::string_view existing);
+// The same for a document of plain values.
 std::string write(const sdk::Document& document, std::string_view existing);
 
 // The commands of any answer file, or of a bare FirstLogonCommands fragment.
