@@ -59,4 +59,15 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void appendJsonRow(std::string& out, std::string_view description, std::string_view programFile,
+                   std::string_view parameters) {
+  out += "    {\n      \"description\": ";
+  appendJsonString(out, description);
+  out += ",\n      \"programFile\": ";
+  appendJsonString(out, programFile);
+  out += ",\n      \"parameters\": ";
+  appendJsonString(out, parameters);
+  out += "\n    }";
+}
+
 }  // namespace vantrell

@@ -12,4 +12,9 @@ namespace vantrell {
 
 void appendJsonString(std::string& out, std::string_view text);
 
+// One row of a document's "rows" array, laid out as the library dumps it
+// with an indent of 2; the separator before it is the caller's.
+void appendJsonRow(std::string& out, std::string_view description, std::string_view programFile,
+                   std::string_view parameters);
+
 }  // namespace vantrell

@@ -28,13 +28,8 @@ std::string write(const sdk::DocumentView& document) {
   out.append(",\n  \"increment\": \"").append(std::to_string(document.increment)).append("\",\n  \"rows\": [");
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
-    out += i == 0 ? "\n    {\n      \"description\": " : ",\n    {\n      \"description\": ";
-    appendJsonString(out, row.description);
-    out += ",\n      \"programFile\": ";
-    appendJsonString(out, row.programFile);
-    out += ",\n      \"parameters\": ";
-    appendJsonString(out, row.parameters);
-    out += "\n    }";
+    out += i == 0 ? "\n" : ",\n";
+    appendJsonRow(out, row.description, row.programFile, row.parameters);
   }
   out += document.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return out;

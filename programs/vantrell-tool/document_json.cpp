@@ -5,19 +5,6 @@
 #include "core/base/json_text.h"
 
 namespace vantrell {
-namespace {
-
-void appendRow(std::string& out, const RowView& row) {
-  out += "    {\n      \"description\": ";
-  appendJsonString(out, row.description);
-  out += ",\n      \"programFile\": ";
-  appendJsonString(out, row.programFile);
-  out += ",\n      \"parameters\": ";
-  appendJsonString(out, row.parameters);
-  out += "\n    }";
-}
-
-}  // namespace
 
 void writeDocumentJson(std::ostream& out, const Document& document) {
   // Rows are put together in a piece of memory that goes out whenever it
@@ -34,7 +21,8 @@ void writeDocumentJson(std::ostream& out, const Document& document) {
   piece += ",\n  \"rows\": [";
   for (std::size_t i = 0; i < document.rowCount(); ++i) {
     piece += i == 0 ? "\n" : ",\n";
-    appendRow(piece, document.row(i));
+    const RowView row = document.row(i);
+    appendJsonRow(piece, row.description, row.programFile, row.parameters);
     if (piece.size() >= kPiece) {
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       piece.clear();
