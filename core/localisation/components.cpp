@@ -63,7 +63,11 @@ Persistent::Persistent(std::vector<std::string> classNames) : classNames_(std::m
   if (classNames_.empty()) throw std::invalid_argument("an object needs a class name");
 }
 
-const Property* Persistent::FindProperty(std::string_view name) const {
+const Property* Persistent::FindProperty(std::string_view name) {
+  if (!published_) {
+    published_ = true;
+    PublishProperties();
+  }
   for (const Property& property : properties_)
     if (equalsIgnoringAsciiCase(property.name, name)) return &property;
   return nullptr;

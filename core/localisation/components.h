@@ -57,16 +57,23 @@ class Persistent {
   const std::vector<std::string>& ClassNames() const { return classNames_; }
 
   // The published property of that name, letter case ignored; none when absent.
-  const Property* FindProperty(std::string_view name) const;
+  const Property* FindProperty(std::string_view name);
   void AddProperty(Property property);
 
   virtual StringList* AsStringList() { return nullptr; }
   virtual Collection* AsCollection() { return nullptr; }
   virtual Component* AsComponent() { return nullptr; }
 
+ protected:
+  // Called once, before the first lookup of a property: objects standing for
+  // real controls publish their properties only when a translation asks, as
+  // most windows are never translated beyond a few of their controls.
+  virtual void PublishProperties() {}
+
  private:
   std::vector<std::string> classNames_;
   std::vector<Property> properties_;
+  bool published_ = false;
 };
 
 class StringList : public Persistent {

@@ -34,7 +34,10 @@ TframeVantrell::TframeVantrell(QWidget* parent)
   spnIncrement_->setObjectName("spnIncrement");
   CheckBox1_->setObjectName("CheckBox1");
 
-  edProgPath_->setEditable(true);
+  // Given its line edit rather than made editable, which would also build the
+  // drop-down list before the window is first shown; the list is built when
+  // it is first opened.
+  edProgPath_->setLineEdit(new QLineEdit(edProgPath_));
   edProgPath_->setInsertPolicy(QComboBox::NoInsert);
   edProgPath_->addItems({"%cdrom%\\", "%cdrom%\\Apps\\", "%cdrom%\\Install\\", "%SystemDrive%\\",
                          "%SystemDrive%\\Apps\\", "%SystemDrive%\\Install\\"});

@@ -180,20 +180,25 @@ QTabWidget* tabWidgetOfPage(QWidget* page) {
 class WidgetComponent : public Component {
  public:
   WidgetComponent(QObject* object, Component* owner)
-      : Component(object->objectName().toStdString(), classNamesOf(object), owner) {
-    if (auto* widget = qobject_cast<QWidget*>(object))
+      : Component(object->objectName().toStdString(), classNamesOf(object), owner), object_(object) {
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+      SetWindowed(!qobject_cast<QLabel*>(widget) && !qobject_cast<QToolButton*>(widget));
+      if (isSeparateWindow(widget)) SetRootKind(RootKind::Form);
+      if (isFrame(widget)) SetRootKind(RootKind::Frame);
+    }
+  }
+
+ protected:
+  void PublishProperties() override {
+    if (auto* widget = qobject_cast<QWidget*>(object_.data()))
       addWidgetProperties(widget);
-    else if (auto* action = qobject_cast<QAction*>(object))
+    else if (auto* action = qobject_cast<QAction*>(object_.data()))
       addActionProperties(action);
   }
 
  private:
   void addWidgetProperties(QWidget* widget) {
     QPointer<QWidget> w(widget);
-    SetWindowed(!qobject_cast<QLabel*>(widget) && !qobject_cast<QToolButton*>(widget));
-    if (isSeparateWindow(widget)) SetRootKind(RootKind::Form);
-    if (isFrame(widget)) SetRootKind(RootKind::Frame);
-
     if (auto* menu = qobject_cast<QMenu*>(widget)) {
       addActionProperties(menu->menuAction());
       return;
@@ -294,6 +299,7 @@ class WidgetComponent : public Component {
     }));
   }
 
+  QPointer<QObject> object_;
   std::unique_ptr<FontObject> font_;
   std::unique_ptr<StringList> items_;
   std::unique_ptr<ColumnsCollection> columns_;
