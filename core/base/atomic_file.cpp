@@ -20,6 +20,7 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
@@ -63,41 +64,59 @@ void syncFolder(const std::filesystem::path& folder) {
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-}  // namespace
-
-bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece) {
+// Opens a regular file for reading; none when it does not exist.
+FileDescriptor openRegularFile(const std::filesystem::path& path, struct stat& st) {
   // Opened without blocking, so that a FIFO without a writer is refused below
   // instead of waiting for one.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOENT || errno == ENOTDIR) return fd;
     throwErrno(path.string());
   }
-  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throwErrno(path.string());
   // A device or FIFO may never end (/dev/zero) or wait forever.
   if (!S_ISREG(st.st_mode))
     throw std::system_error(EINVAL, std::generic_category(), path.string() + " is not a regular file");
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  char buffer[65536];
+  return fd;
+}
+
+// Reads into buffer; 0 at the end of the file.
+std::size_t readSome(int fd, char* buffer, std::size_t size, const std::filesystem::path& path) {
   for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throwErrno(path.string());
-    }
-    if (got == 0) break;
-    piece(std::string_view(buffer, static_cast<std::size_t>(got)));
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwErrno(path.string());
   }
+}
+
+}  // namespace
+
+bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece) {
+  struct stat st {};
+  const FileDescriptor fd = openRegularFile(path, st);
+  if (fd.get() < 0) return false;
+  char buffer[65536];
+  while (const std::size_t got = readSome(fd.get(), buffer, sizeof buffer, path)) piece(std::string_view(buffer, got));
   return true;
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& content) {
   content.clear();
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) content.reserve(static_cast<std::size_t>(size));
-  return readFileInPieces(path, [&content](std::string_view piece) { content.append(piece); });
+  struct stat st {};
+  const FileDescriptor fd = openRegularFile(path, st);
+  if (fd.get() < 0) return false;
+  // Read straight into the content, one byte more than the size the file had
+  // when opened so that its end is seen without a second pass; a file that
+  // grew meanwhile is read on in larger steps.
+  std::size_t filled = 0;
+  content.resize(static_cast<std::size_t>(st.st_size) + 1);
+  while (const std::size_t got = readSome(fd.get(), content.data() + filled, content.size() - filled, path)) {
+    filled += got;
+    if (filled == content.size()) content.resize(content.size() * 2);
+  }
+  content.resize(filled);
+  return true;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // im_unattend.dll: reads the first-logon commands of an answer file.
 #include <stdexcept>
+#include <utility>
 
 #include "core/base/atomic_file.h"
 #include "formats/unattend/unattend_format.h"
@@ -9,7 +10,7 @@ namespace {
 vantrell::sdk::LoadedDocument loadUnattend(const std::string& fileName) {
   std::string text;
   if (!vantrell::readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
-  return vantrell::unattendformat::readRows(text);
+  return vantrell::unattendformat::readRows(std::move(text));
 }
 
 }  // namespace

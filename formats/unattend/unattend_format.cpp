@@ -94,15 +94,21 @@ pugi::xml_node chosenComponent(const std::vector<pugi::xml_node>& components) {
   return components.empty() ? pugi::xml_node() : components.front();
 }
 
-std::string parseError(const pugi::xml_parse_result& result, std::string_view text) {
-  std::size_t line = 1, column = 1;
+// The offset of every line feed in the text.
+std::vector<std::size_t> lineFeedsOf(std::string_view text) {
+  std::vector<std::size_t> feeds;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
+    feeds.push_back(static_cast<std::size_t>(p - begin));
+  return feeds;
+}
+
+std::string parseError(const pugi::xml_parse_result& result, const std::vector<std::size_t>& lineFeeds) {
   const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n')
-      ++line, column = 1;
-    else
-      ++column;
-  }
+  const auto before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), offset);
+  const std::size_t line = static_cast<std::size_t>(before - lineFeeds.begin()) + 1;
+  const std::size_t column = before == lineFeeds.begin() ? offset + 1 : offset - *(before - 1);
   return std::string("Not an answer file: ") + result.description() + " (line " + std::to_string(line) + ", column " +
          std::to_string(column) + ")";
 }
@@ -112,11 +118,21 @@ constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declarati
                                      pugi::parse_pi | pugi::parse_ws_pcdata_single;
 constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
+// A tree of its own, which outlives the text.
 pugi::xml_document parse(std::string_view text, unsigned options) {
   pugi::xml_document document;
   const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options);
-  if (!result) throw std::runtime_error(parseError(result, text));
+  if (!result) throw std::runtime_error(parseError(result, lineFeedsOf(text)));
   return document;
+}
+
+// A tree made in the text itself, which saves copying a large file once more;
+// the text must outlive the tree. Parsing changes the text, so the line feeds
+// an error is placed by are found first.
+void parseInPlace(pugi::xml_document& document, std::string& text, unsigned options) {
+  const std::vector<std::size_t> lineFeeds = lineFeedsOf(text);
+  const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), options);
+  if (!result) throw std::runtime_error(parseError(result, lineFeeds));
 }
 
 // ---- writing ----
@@ -405,8 +421,9 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
   return out;
 }
 
-sdk::LoadedDocument readRows(std::string_view text) {
-  const pugi::xml_document xml = parse(text, kElementsAndTexts);
+sdk::LoadedDocument readRows(std::string text) {
+  pugi::xml_document xml;
+  parseInPlace(xml, text, kElementsAndTexts);
   struct Found {
     long order;
     std::string_view commandLine;
@@ -456,6 +473,6 @@ std::string write(const sdk::Document& document, std::string_view existing) {
   return write(sdk::viewOf(document), existing);
 }
 
-sdk::Document read(std::string_view text) { return sdk::toDocument(readRows(text)); }
+sdk::Document read(std::string_view text) { return sdk::toDocument(readRows(std::string(text))); }
 
 }  // namespace vantrell::unattendformat

@@ -26,7 +26,8 @@ std::string write(const sdk::DocumentView& document, std::string_view existing);
 std::string write(const sdk::Document& document, std::string_view existing);
 
 // The commands of any answer file, or of a bare FirstLogonCommands fragment.
-sdk::LoadedDocument readRows(std::string_view text);
+// The text is parsed where it lies, so a caller done with it moves it in.
+sdk::LoadedDocument readRows(std::string text);
 // The same as plain values.
 sdk::Document read(std::string_view text);
 

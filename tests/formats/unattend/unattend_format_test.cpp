@@ -112,6 +112,27 @@ TEST(UnattendFormat, EntitiesAreNeverFetched) {
   EXPECT_EQ(d.rows[0].parameters.find("root:"), std::string::npos);
 }
 
+// The reader parses the text where it lies, overwriting line feeds that end
+// names and attribute values; an error still points at the text as written.
+TEST(UnattendFormat, AReadingErrorNamesTheLineAndColumnAsWritten) {
+  const struct {
+    const char* text;
+    const char* position;
+  } cases[] = {
+      {"<unattend\n  a=\"x\ny\"\n>\r\n<settings\n>text &amp;\r\nmore</settings\n>\n  <x></y>", "(line 9, column 8)"},
+      {"<FirstLogonCommands\n><b\n/>\n<c\nx=1/></FirstLogonCommands>", "(line 5, column 3)"},
+      {"<a>", "(line 1, column 3)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      unattendformat::read(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.position), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(UnattendFormat, WritingIntoAnAnswerFileReplacesOnlyTheList) {
   const std::string original = dataFile("autounattend-amd64-x86.xml");
   const Document d{{Row{"New", "new.exe", "/q"}}, "", "", false, 1};
