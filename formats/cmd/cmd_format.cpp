@@ -341,6 +341,23 @@ void appendRegAddData(std::string& out, std::string_view data, bool plain) {
   out += " /f\r\n";
 }
 
+// Nearly every command is plain: nothing in it that cmd or reg would read
+// differently, nothing at its end that reg would double, and a program file
+// that ends at its first blank. Its line is the one the general way writes,
+// put together straight from the row.
+bool isPlainCommand(const sdk::RowView& row) {
+  const std::string_view last = row.parameters.empty() ? row.programFile : row.parameters;
+  return row.programFile.find(' ') == std::string_view::npos && !last.ends_with('\\') && !last.ends_with('%') &&
+         !needsCarets(row.programFile) && !needsCarets(row.parameters);
+}
+
+void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
+  out += '"';
+  out.append(row.programFile);
+  if (!row.parameters.empty()) out.append(" ").append(row.parameters);
+  out += "\" /f\r\n";
+}
+
 void appendNumber(std::string& out, std::size_t number) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -500,6 +517,11 @@ std::string write(const sdk::DocumentView& document) {
         out += " /VE /D ";
         literalData(row.description);
       }
+    }
+    if (!specialPath && isPlainCommand(row)) {
+      appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
+      appendPlainCommandData(out, row);
+      continue;
     }
     command.assign(row.programFile);
     if (!row.parameters.empty()) command.append(" ").append(row.parameters);

@@ -75,6 +75,7 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
   document.setHeader({"Installing \"Office\" 100% silently", "%SystemDrive%\\Apps\\", "5", true});
   document.append({"Text \"Editor\"", "%PP%editor.exe", "/S /NORESTART"});
   document.append({"*", "%PP%setup.exe", R"(-p\"-s /v\"/qn\"\")"});
+  document.append({"*", "xcopy.exe", "/Y %PP%"});
   for (int i = 0; i < 9; ++i) document.append({"*", "step" + std::to_string(i) + ".exe", ""});
   document.append({"Codecs 50%", "msiexec", "/i %PP%codecs.msi /qn"});
   const auto file = folder / "install.cmd";
@@ -98,7 +99,8 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
   for (const auto& entry : entries)
     for (const auto& [name, data] : values.at(entry))
       if (name != "(Default)") commands.push_back(data);
-  std::vector<std::string> expected = {"C:\\Apps\\editor.exe /S /NORESTART", "C:\\Apps\\setup.exe -p\"-s /v\"/qn\"\""};
+  std::vector<std::string> expected = {"C:\\Apps\\editor.exe /S /NORESTART", "C:\\Apps\\setup.exe -p\"-s /v\"/qn\"\"",
+                                       "xcopy.exe /Y C:\\Apps\\"};
   for (int i = 0; i < 9; ++i) expected.push_back("step" + std::to_string(i) + ".exe");
   expected.push_back("msiexec /i C:\\Apps\\codecs.msi /qn");
   EXPECT_EQ(commands, expected);
@@ -221,7 +223,8 @@ std::string asCommand(std::string text) {
 
 TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothingElse) {
   if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
-  const std::vector<std::string> programPaths = {"C:\\R&D\\", "C:\\(x86) & | < > ^ !\\", "C:\\caret^", ""};
+  const std::vector<std::string> programPaths = {"C:\\R&D\\", "C:\\(x86) & | < > ^ !\\", "C:\\caret^", "",
+                                                 "C:\\Apps\\"};
   std::vector<WineCase> cases;
   for (std::size_t i = 0; i < kHostileTexts.size(); ++i) {
     const std::string& text = kHostileTexts[i];
