@@ -13,8 +13,11 @@ inline QApplication& application() {
   static char name[] = "vantrell_bench";
   static char* argv[] = {name, nullptr};
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: destroyed among the static objects at exit, it would run
+  // Qt's clean-up after statics that clean-up uses (the accessibility cache
+  // a screen reader fills) were already gone, and crash.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace vantrell::bench
