@@ -1,9 +1,15 @@
 // A 200 MB download from a local HTTP server through the update window (its
-// progress bar and event pump included), against the curl command-line
-// program fetching the same file from the same server in the same run.
+// progress bar and event pump included), in the same run as its floors.
+//
+// `x_floor` is against the fair floor: the curl command-line program fetching
+// the same file from the same server, and the file then installed durably as
+// any updater must before it counts on the file (flushed, renamed into place,
+// the folder flushed). `x_curl` is against curl alone, which flushes nothing.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -40,6 +46,18 @@ void runCurl(const std::string& url, const std::filesystem::path& out) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
 }
 
+// What the floor adds to curl's download: the file flushed, renamed into
+// place and the folder flushed.
+void installDurably(const std::filesystem::path& downloaded, const std::filesystem::path& target) {
+  const int fd = ::open(downloaded.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot flush " + downloaded.string());
+  ::close(fd);
+  std::filesystem::rename(downloaded, target);
+  const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || ::fsync(folder) != 0) throw std::runtime_error("cannot flush " + target.parent_path().string());
+  ::close(folder);
+}
+
 struct Site {
   vantrell::test::TempDir root;
   vantrell::test::TempDir program;
@@ -72,11 +90,17 @@ struct NoView : vantrell::update::UpdateView {
   void transferAdvanced(std::int64_t) override {}
 };
 
-template <typename Download, typename Floor>
-void measure(benchmark::State& state, Download download, Floor floor) {
+template <typename Download>
+void measure(benchmark::State& state, Download download) {
+  Site& s = site();
+  const auto fetch = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.part"); };
   try {
     for (auto _ : state) download();
-    vantrell::bench::reportRatio(state, download, floor, 3, 1);
+    vantrell::bench::reportRatio(state, download, [&] {
+      fetch();
+      installDurably(s.root / "curl.part", s.root / "curl.bin");
+    }, 3, 1);
+    vantrell::bench::reportRatio(state, download, fetch, 3, 1, "x_curl", "curl_ns");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
@@ -91,9 +115,7 @@ void BM_Download200MB(benchmark::State& state) {
   window.findChild<QTimer*>("Timer1")->stop();
   window.show();
   const QString url = QString::fromStdString(s.server->url());
-  auto download = [&] { window.DownloadFile(url, "big.bin"); };
-  auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
-  measure(state, download, floor);
+  measure(state, [&] { window.DownloadFile(url, "big.bin"); });
 }
 BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -104,9 +126,7 @@ void BM_DownloadVerified200MB(benchmark::State& state) {
   NoView view;
   vantrell::update::UpdateFlow flow({s.program.path(), std::chrono::seconds(60)}, view);
   const vantrell::update::ListedFile file{"big.bin", kFileSize, s.digest};
-  auto download = [&] { flow.downloadFile(s.server->url(), file); };
-  auto floor = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.bin"); };
-  measure(state, download, floor);
+  measure(state, [&] { flow.downloadFile(s.server->url(), file); });
 }
 BENCHMARK(BM_DownloadVerified200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
