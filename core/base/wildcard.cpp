@@ -31,6 +31,11 @@ bool glob(std::string_view name, std::string_view mask) {
 }  // namespace
 
 bool matchesWildcard(std::string_view name, std::string_view mask) {
+  // The usual mask, "*.dll" and its like, asks only how the name ends.
+  if (mask.size() > 1 && mask[0] == '*' && mask.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view end = mask.substr(1);
+    return name.size() >= end.size() && equalsIgnoringAsciiCase(name.substr(name.size() - end.size()), end);
+  }
   if (glob(name, mask)) return true;
   return mask.ends_with(".*") && name.find('.') == std::string_view::npos &&
          glob(name, mask.substr(0, mask.size() - 2));

@@ -1,8 +1,9 @@
 // Listing a folder of 100,000 files with the mask "*.dll" and a no-op handler.
-// The fair floor of a full search is readdir plus one statx per match (the
-// attributes, times and size it reports need them); a names-only search has
-// nothing to do beyond readdir. The bare readdir loop is also reported for
-// the full search, as `x_readdir`.
+// The fair floor of a full search is readdir, each name compared with the
+// mask, plus one statx per match (the attributes, times and size it reports
+// need them); a names-only search has nothing to do beyond readdir and the
+// comparison. The bare readdir loop is also reported for the full search, as
+// `x_readdir`.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,14 +37,28 @@ std::size_t bareReaddir(const std::string& folder) {
   return count;
 }
 
-// What any search reporting file facts must do: list the folder and read
-// the status of every ".dll".
+bool isDll(const dirent& entry) {
+  const std::size_t length = std::strlen(entry.d_name);
+  return length >= 4 && std::strcmp(entry.d_name + length - 4, ".dll") == 0;
+}
+
+// What any search by name must do: list the folder and compare every name
+// with the mask.
+std::size_t readdirMatches(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  std::size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) count += isDll(*entry);
+  ::closedir(dir);
+  return count;
+}
+
+// What any search reporting file facts must do beyond that: read the status
+// of every match.
 std::size_t readdirAndStatMatches(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   std::size_t count = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::size_t length = std::strlen(entry->d_name);
-    if (length < 4 || std::strcmp(entry->d_name + length - 4, ".dll") != 0) continue;
+    if (!isDll(*entry)) continue;
     struct statx st {};
     count += ::statx(::dirfd(dir), entry->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
   }
@@ -71,8 +86,8 @@ void BM_FindDllsIn100000Files(benchmark::State& state) {
       "readdir_ns");
   finder.NeedsFileDetails = false;
   bench::reportRatio(
-      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(bareReaddir(folder)); }, 5, 2, "x_names_only",
-      "names_only_floor_ns");
+      state, [&] { finder.Execute(); }, [&] { benchmark::DoNotOptimize(readdirMatches(folder)); }, 5, 2,
+      "x_names_only", "names_only_floor_ns");
 }
 BENCHMARK(BM_FindDllsIn100000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 

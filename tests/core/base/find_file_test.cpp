@@ -72,6 +72,13 @@ TEST(Wildcard, MatchesAsTheWindowsFileFunctions) {
       {"x", "", false},
       {"noext", "noext.*", true},
       {"a", "*a*a", false},
+      {"setup.DLL", "*.dll", true},
+      {".dll", "*.dll", true},
+      {"dll", "*.dll", false},
+      {"a.dll.bak", "*.dll", false},
+      {"a.dl", "*.dll", false},
+      {"x", "*x", true},
+      {"", "*x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(matchesWildcard(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 }
