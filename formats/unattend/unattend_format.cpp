@@ -35,20 +35,15 @@ std::string_view localName(const pugi::xml_node& node) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// The same test for an element, character by character: lists of commands
-// are searched through for every command.
-bool isElementNamed(const pugi::xml_node& node, std::string_view local) {
-  if (node.type() != pugi::node_element) return false;
-  const char* name = node.name();
-  for (const char* p = name; *p; ++p)
-    if (*p == ':') {
-      name = p + 1;
-      break;
-    }
-  for (char c : local)
-    if (*name++ != c) return false;
-  return *name == '\0';
+// An element's name without its prefix; empty for any other node. Lists of
+// commands are searched through for every command, so the name is looked at
+// once and then compared whole.
+std::string_view elementName(const pugi::xml_node& node) {
+  if (node.type() != pugi::node_element) return {};
+  return localName(node);
 }
+
+bool isElementNamed(const pugi::xml_node& node, std::string_view local) { return elementName(node) == local; }
 
 pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
   for (pugi::xml_node c : parent.children())
@@ -363,10 +358,11 @@ struct CommandFields {
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
   for (pugi::xml_node c : command.children()) {
-    pugi::xml_node* field = isElementNamed(c, "Order")         ? &fields.order
-                            : isElementNamed(c, "CommandLine") ? &fields.commandLine
-                            : isElementNamed(c, "Description") ? &fields.description
-                                                               : nullptr;
+    const std::string_view name = elementName(c);
+    pugi::xml_node* field = name == "Order"         ? &fields.order
+                            : name == "CommandLine" ? &fields.commandLine
+                            : name == "Description" ? &fields.description
+                                                    : nullptr;
     if (field && !*field) *field = c;
   }
   return fields;
