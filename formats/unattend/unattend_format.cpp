@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/ascii_case.h"
+#include "core/base/atomic_file.h"
 #include "core/base/text_codec.h"
 
 namespace vantrell::unattendformat {
@@ -28,16 +29,19 @@ constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot"
                                                  "programdata",     "temp",       "tmp",       "userprofile",
                                                  "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
 
-// Element names compare without their namespace prefix.
+// Element names compare without their namespace prefix. Names are short and
+// asked for every node of a list, so they are walked once, not measured and
+// then searched.
 std::string_view localName(const pugi::xml_node& node) {
-  std::string_view name = node.name();
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  const char* const name = node.name();
+  const char* local = name;
+  const char* end = name;
+  for (; *end; ++end)
+    if (*end == ':' && local == name) local = end + 1;
+  return {local, static_cast<std::size_t>(end - local)};
 }
 
-// An element's name without its prefix; empty for any other node. Lists of
-// commands are searched through for every command, so the name is looked at
-// once and then compared whole.
+// An element's name without its prefix; empty for any other node.
 std::string_view elementName(const pugi::xml_node& node) {
   if (node.type() != pugi::node_element) return {};
   return localName(node);
@@ -89,45 +93,46 @@ pugi::xml_node chosenComponent(const std::vector<pugi::xml_node>& components) {
   return components.empty() ? pugi::xml_node() : components.front();
 }
 
-// The offset of every line feed in the text.
-std::vector<std::size_t> lineFeedsOf(std::string_view text) {
-  std::vector<std::size_t> feeds;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
-    feeds.push_back(static_cast<std::size_t>(p - begin));
-  return feeds;
-}
+// A text that is no XML, with the place where the parser stopped. The reader
+// parses in place, which overwrites line feeds, so the line and column are
+// found later in the text as written; what() is the message without them.
+class SyntaxError : public std::runtime_error {
+ public:
+  SyntaxError(const pugi::xml_parse_result& result)
+      : std::runtime_error(std::string("Not an answer file: ") + result.description()),
+        offset_(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) {}
 
-std::string parseError(const pugi::xml_parse_result& result, const std::vector<std::size_t>& lineFeeds) {
-  const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-  const auto before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), offset);
-  const std::size_t line = static_cast<std::size_t>(before - lineFeeds.begin()) + 1;
-  const std::size_t column = before == lineFeeds.begin() ? offset + 1 : offset - *(before - 1);
-  return std::string("Not an answer file: ") + result.description() + " (line " + std::to_string(line) + ", column " +
-         std::to_string(column) + ")";
-}
+  std::string placedIn(std::string_view asWritten) const {
+    const std::string_view before = asWritten.substr(0, std::min(offset_, asWritten.size()));
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const auto lastFeed = before.rfind('\n');
+    const std::size_t column = lastFeed == std::string_view::npos ? before.size() + 1 : before.size() - lastFeed;
+    return std::string(what()) + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+  }
 
-// Writing into a file keeps all of it; reading needs its elements and texts.
+ private:
+  std::size_t offset_;
+};
+
+// Writing into a file keeps all of it; reading needs its elements and texts,
+// and keeps an element's text in the element itself.
 constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                                      pugi::parse_pi | pugi::parse_ws_pcdata_single;
-constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single;
+constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 // A tree of its own, which outlives the text.
 pugi::xml_document parse(std::string_view text, unsigned options) {
   pugi::xml_document document;
   const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options);
-  if (!result) throw std::runtime_error(parseError(result, lineFeedsOf(text)));
+  if (!result) throw std::runtime_error(SyntaxError(result).placedIn(text));
   return document;
 }
 
 // A tree made in the text itself, which saves copying a large file once more;
-// the text must outlive the tree. Parsing changes the text, so the line feeds
-// an error is placed by are found first.
+// the text must outlive the tree.
 void parseInPlace(pugi::xml_document& document, std::string& text, unsigned options) {
-  const std::vector<std::size_t> lineFeeds = lineFeedsOf(text);
   const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), options);
-  if (!result) throw std::runtime_error(parseError(result, lineFeeds));
+  if (!result) throw SyntaxError(result);
 }
 
 // ---- writing ----
@@ -307,10 +312,10 @@ pugi::xml_node listToRead(const pugi::xml_document& document) {
   return child(chosenComponent(shellSetupComponents(root)), "FirstLogonCommands");
 }
 
-std::string trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::size_t programLength(std::string_view command) {
@@ -338,7 +343,7 @@ std::optional<std::string> programPathOfDriveSearch(std::string_view command) {
 
 // An entry a later answer file uses to take a command away is no command.
 bool isRemoval(const pugi::xml_node& command) {
-  for (pugi::xml_attribute a : command.attributes()) {
+  for (pugi::xml_attribute a = command.first_attribute(); a; a = a.next_attribute()) {
     const std::string_view name = a.name();
     if ((name == "action" || name.ends_with(":action")) &&
         (equalsIgnoringAsciiCase(a.value(), "remove") || equalsIgnoringAsciiCase(a.value(), "delete")))
@@ -347,33 +352,40 @@ bool isRemoval(const pugi::xml_node& command) {
   return false;
 }
 
-// The first Order, CommandLine and Description of a command, found in one
-// pass over its children.
+// The texts of a command's first Order, CommandLine and Description, found in
+// one pass over its children.
 struct CommandFields {
-  pugi::xml_node order;
-  pugi::xml_node commandLine;
-  pugi::xml_node description;
+  const char* order = "";
+  const char* commandLine = "";
+  const char* description = "";
 };
 
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
-  for (pugi::xml_node c : command.children()) {
+  bool seen[3] = {};
+  for (pugi::xml_node c = command.first_child(); c; c = c.next_sibling()) {
     const std::string_view name = elementName(c);
-    pugi::xml_node* field = name == "Order"         ? &fields.order
-                            : name == "CommandLine" ? &fields.commandLine
-                            : name == "Description" ? &fields.description
-                                                    : nullptr;
-    if (field && !*field) *field = c;
+    const int field = name == "Order" ? 0 : name == "CommandLine" ? 1 : name == "Description" ? 2 : -1;
+    if (field < 0 || seen[field]) continue;
+    seen[field] = true;
+    (field == 0 ? fields.order : field == 1 ? fields.commandLine : fields.description) = c.child_value();
   }
   return fields;
 }
 
 // Commands without a readable Order run after the numbered ones, in file order.
-long orderOf(const pugi::xml_node& element) {
-  const std::string text = trimmed(element.text().as_string());
+// An Order is a small number; anything else is read as the C library reads it.
+long orderOf(std::string_view text) {
+  const std::string_view order = trimmed(text);
+  if (!order.empty() && order.size() < 10 && std::ranges::all_of(order, [](char c) { return c >= '0' && c <= '9'; })) {
+    long value = 0;
+    for (const char digit : order) value = value * 10 + (digit - '0');
+    return value;
+  }
+  const std::string copy(order);
   char* end = nullptr;
-  const long order = std::strtol(text.c_str(), &end, 10);
-  return text.empty() || *end != '\0' ? std::numeric_limits<long>::max() : order;
+  const long value = std::strtol(copy.c_str(), &end, 10);
+  return copy.empty() || *end != '\0' ? std::numeric_limits<long>::max() : value;
 }
 
 }  // namespace
@@ -417,7 +429,9 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
   return out;
 }
 
-sdk::LoadedDocument readRows(std::string text) {
+namespace {
+
+sdk::LoadedDocument rowsOf(std::string text) {
   pugi::xml_document xml;
   parseInPlace(xml, text, kElementsAndTexts);
   struct Found {
@@ -427,18 +441,17 @@ sdk::LoadedDocument readRows(std::string text) {
   };
   // A file that claims UTF-8 but holds other bytes is read as Windows-1252;
   // the texts made for it stay here, where references to them stay valid.
-  std::deque<std::string> converted;
+  std::forward_list<std::string> converted;
   const auto utf8 = [&converted](const char* value) {
     const std::string_view bytes(value);
-    return isValidUtf8(bytes) ? bytes : std::string_view(converted.emplace_back(toUtf8(bytes)));
+    return isValidUtf8(bytes) ? bytes : std::string_view(converted.emplace_front(toUtf8(bytes)));
   };
   std::vector<Found> found;
   const pugi::xml_node list = listToRead(xml);
-  for (pugi::xml_node command : children(list, "SynchronousCommand")) {
-    if (isRemoval(command)) continue;
+  for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
+    if (elementName(command) != "SynchronousCommand" || isRemoval(command)) continue;
     const CommandFields fields = fieldsOf(command);
-    found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine.text().as_string()),
-                          utf8(fields.description.text().as_string())});
+    found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine), utf8(fields.description)});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
 
@@ -465,10 +478,30 @@ sdk::LoadedDocument readRows(std::string text) {
   return document;
 }
 
+}  // namespace
+
 std::string write(const sdk::Document& document, std::string_view existing) {
   return write(sdk::viewOf(document), existing);
 }
 
-sdk::Document read(std::string_view text) { return sdk::toDocument(readRows(std::string(text))); }
+sdk::LoadedDocument readFile(const std::string& fileName) {
+  std::string text;
+  if (!readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
+  try {
+    return rowsOf(std::move(text));
+  } catch (const SyntaxError& error) {
+    std::string asWritten;
+    readWholeFile(fileName, asWritten);
+    throw std::runtime_error(error.placedIn(asWritten));
+  }
+}
+
+sdk::Document read(std::string_view text) {
+  try {
+    return sdk::toDocument(rowsOf(std::string(text)));
+  } catch (const SyntaxError& error) {
+    throw std::runtime_error(error.placedIn(text));
+  }
+}
 
 }  // namespace vantrell::unattendformat

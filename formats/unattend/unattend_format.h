@@ -25,10 +25,10 @@ std::string write(const sdk::DocumentView& document, std::string_view existing);
 // The same for a document of plain values.
 std::string write(const sdk::Document& document, std::string_view existing);
 
-// The commands of any answer file, or of a bare FirstLogonCommands fragment.
-// The text is parsed where it lies, so a caller done with it moves it in.
-sdk::LoadedDocument readRows(std::string text);
-// The same as plain values.
+// The commands of any answer file, or of a bare FirstLogonCommands fragment,
+// read from the file. Its text is parsed where it was read, without a copy.
+sdk::LoadedDocument readFile(const std::string& fileName);
+// The same from a text, as plain values.
 sdk::Document read(std::string_view text);
 
 }  // namespace vantrell::unattendformat

@@ -93,12 +93,26 @@ TEST(ConvertRoundTrip, WingetListBecomesABatchFile) {
             std::string::npos);
 }
 
+// The answer-file reader parses the file where it read it, which overwrites
+// line feeds; the place of an error is still that in the file as written.
 TEST(ConvertRoundTrip, AReaderErrorReachesTheUserAndWritesNothing) {
-  test::TempDir dir;
-  test::writeFile(dir / "bad.json", "{\"title\": \"x\",\n  \"colour\": 1}");
-  const std::string result = convert(dir / "bad.json", dir / "out.cmd", "im_json.dll", "ex_cmd.dll");
-  EXPECT_NE(result.find("unknown key \"colour\" (line 2, column 11)"), std::string::npos) << result;
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.cmd"));
+  const struct {
+    const char* file;
+    const char* text;
+    const char* reader;
+    const char* message;
+  } cases[] = {
+      {"bad.json", "{\"title\": \"x\",\n  \"colour\": 1}", "im_json.dll", "unknown key \"colour\" (line 2, column 11)"},
+      {"bad.xml", "<FirstLogonCommands\n><b\n/>\n<c\nx=1/></FirstLogonCommands>", "im_unattend.dll",
+       "Not an answer file: Error parsing element attribute (line 5, column 3)"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    test::writeFile(dir / c.file, c.text);
+    const std::string result = convert(dir / c.file, dir / "out.cmd", c.reader, "ex_cmd.dll");
+    EXPECT_NE(result.find(c.message), std::string::npos) << result;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.cmd"));
+  }
 }
 
 }  // namespace
