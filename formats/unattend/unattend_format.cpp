@@ -29,16 +29,14 @@ constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot"
                                                  "programdata",     "temp",       "tmp",       "userprofile",
                                                  "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
 
-// Element names compare without their namespace prefix. Names are short and
-// asked for every node of a list, so they are walked once, not measured and
-// then searched.
+// Element names compare without their namespace prefix. Every node of a list
+// is asked for its name, and most names have no prefix: one search finds
+// either the colon or the end.
 std::string_view localName(const pugi::xml_node& node) {
   const char* const name = node.name();
-  const char* local = name;
-  const char* end = name;
-  for (; *end; ++end)
-    if (*end == ':' && local == name) local = end + 1;
-  return {local, static_cast<std::size_t>(end - local)};
+  const char* const stop = ::strchrnul(name, ':');
+  if (*stop == '\0') return {name, static_cast<std::size_t>(stop - name)};
+  return stop + 1;
 }
 
 // An element's name without its prefix; empty for any other node.
