@@ -445,13 +445,16 @@ sdk::LoadedDocument rowsOf(std::string text) {
     return isValidUtf8(bytes) ? bytes : std::string_view(converted.emplace_front(toUtf8(bytes)));
   };
   std::vector<Found> found;
+  found.reserve(kMaxCommands);
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
     if (elementName(command) != "SynchronousCommand" || isRemoval(command)) continue;
     const CommandFields fields = fieldsOf(command);
     found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine), utf8(fields.description)});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
+  // Files written in order, as most are, need no sorting.
+  const auto byOrder = [](const Found& a, const Found& b) { return a.order < b.order; };
+  if (!std::is_sorted(found.begin(), found.end(), byOrder)) std::stable_sort(found.begin(), found.end(), byOrder);
 
   sdk::LoadedDocument document;
   std::size_t first = 0;
