@@ -34,7 +34,8 @@ constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot"
 // either the colon or the end.
 std::string_view localName(const pugi::xml_node& node) {
   const char* const name = node.name();
-  const char* const stop = ::strchrnul(name, ':');
+  const char* stop = name;
+  while (*stop != '\0' && *stop != ':') ++stop;
   if (*stop == '\0') return {name, static_cast<std::size_t>(stop - name)};
   return stop + 1;
 }
