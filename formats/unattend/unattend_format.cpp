@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <forward_list>
 #include <limits>
 #include <optional>
@@ -97,7 +96,7 @@ pugi::xml_node chosenComponent(const std::vector<pugi::xml_node>& components) {
 // found later in the text as written; what() is the message without them.
 class SyntaxError : public std::runtime_error {
  public:
-  SyntaxError(const pugi::xml_parse_result& result)
+  explicit SyntaxError(const pugi::xml_parse_result& result)
       : std::runtime_error(std::string("Not an answer file: ") + result.description()),
         offset_(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) {}
 
@@ -354,21 +353,23 @@ bool isRemoval(const pugi::xml_node& command) {
 // The texts of a command's first Order, CommandLine and Description, found in
 // one pass over its children.
 struct CommandFields {
-  const char* order = "";
-  const char* commandLine = "";
-  const char* description = "";
+  const char* order = nullptr;
+  const char* commandLine = nullptr;
+  const char* description = nullptr;
 };
 
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
-  bool seen[3] = {};
   for (pugi::xml_node c = command.first_child(); c; c = c.next_sibling()) {
     const std::string_view name = elementName(c);
-    const int field = name == "Order" ? 0 : name == "CommandLine" ? 1 : name == "Description" ? 2 : -1;
-    if (field < 0 || seen[field]) continue;
-    seen[field] = true;
-    (field == 0 ? fields.order : field == 1 ? fields.commandLine : fields.description) = c.child_value();
+    const char** field = name == "Order"         ? &fields.order
+                         : name == "CommandLine" ? &fields.commandLine
+                         : name == "Description" ? &fields.description
+                                                 : nullptr;
+    if (field && !*field) *field = c.child_value();
   }
+  for (const char** field : {&fields.order, &fields.commandLine, &fields.description})
+    if (!*field) *field = "";
   return fields;
 }
 
