@@ -310,6 +310,10 @@ pugi::xml_node listToRead(const pugi::xml_document& document) {
   return child(chosenComponent(shellSetupComponents(root)), "FirstLogonCommands");
 }
 
+// The tree made for reading holds elements and texts only, and only
+// elements have names: a name found is an element's.
+std::string_view readName(const pugi::xml_node& node) { return localName(node); }
+
 std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -340,12 +344,13 @@ std::optional<std::string> programPathOfDriveSearch(std::string_view command) {
 }
 
 // An entry a later answer file uses to take a command away is no command.
+// The value is looked at first: it is short, and "add" on nearly every entry.
 bool isRemoval(const pugi::xml_node& command) {
   for (pugi::xml_attribute a = command.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view value = a.value();
+    if (!equalsIgnoringAsciiCase(value, "remove") && !equalsIgnoringAsciiCase(value, "delete")) continue;
     const std::string_view name = a.name();
-    if ((name == "action" || name.ends_with(":action")) &&
-        (equalsIgnoringAsciiCase(a.value(), "remove") || equalsIgnoringAsciiCase(a.value(), "delete")))
-      return true;
+    if (name == "action" || name.ends_with(":action")) return true;
   }
   return false;
 }
@@ -361,7 +366,7 @@ struct CommandFields {
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
   for (pugi::xml_node c = command.first_child(); c; c = c.next_sibling()) {
-    const std::string_view name = elementName(c);
+    const std::string_view name = readName(c);
     const char** field = name == "Order"         ? &fields.order
                          : name == "CommandLine" ? &fields.commandLine
                          : name == "Description" ? &fields.description
@@ -375,14 +380,12 @@ CommandFields fieldsOf(const pugi::xml_node& command) {
 
 // Commands without a readable Order run after the numbered ones, in file order.
 // An Order is a small number; anything else is read as the C library reads it.
-long orderOf(std::string_view text) {
-  const std::string_view order = trimmed(text);
-  if (!order.empty() && order.size() < 10 && std::ranges::all_of(order, [](char c) { return c >= '0' && c <= '9'; })) {
-    long value = 0;
-    for (const char digit : order) value = value * 10 + (digit - '0');
-    return value;
-  }
-  const std::string copy(order);
+long orderOf(const char* text) {
+  long small = 0;
+  const char* digit = text;
+  for (; *digit >= '0' && *digit <= '9' && digit - text < 9; ++digit) small = small * 10 + (*digit - '0');
+  if (*digit == '\0' && digit != text) return small;
+  const std::string copy(trimmed(text));
   char* end = nullptr;
   const long value = std::strtol(copy.c_str(), &end, 10);
   return copy.empty() || *end != '\0' ? std::numeric_limits<long>::max() : value;
@@ -450,7 +453,7 @@ sdk::LoadedDocument rowsOf(std::string text) {
   found.reserve(kMaxCommands);
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
-    if (elementName(command) != "SynchronousCommand" || isRemoval(command)) continue;
+    if (readName(command) != "SynchronousCommand" || isRemoval(command)) continue;
     const CommandFields fields = fieldsOf(command);
     found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine), utf8(fields.description)});
   }

@@ -90,6 +90,26 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
   EXPECT_EQ(fragment.rows, fragmentRows);
 }
 
+// Orders as people type them: blanks, signs, leading zeros, numbers too long
+// for the quick reading, and text that is no number (run last, in file order).
+TEST(UnattendFormat, CommandsRunByTheNumberTheirOrderHolds) {
+  const std::pair<const char*, const char*> commands[] = {
+      {" 3 ", "a.exe"}, {"+2", "b.exe"},         {"x", "c.exe"},          {"1", "d.exe"},
+      {"0010", "e.exe"}, {"", "f.exe"},          {"\n4\n", "g.exe"},      {"-1", "h.exe"},
+      {"1234567890", "j.exe"}, {"123456789", "i.exe"}, {"99999999999999999999", "k.exe"}, {"5x", "l.exe"},
+  };
+  std::string fragment = "<FirstLogonCommands>";
+  for (const auto& [order, program] : commands)
+    fragment += std::string("<SynchronousCommand><Order>") + order + "</Order><CommandLine>" + program +
+                "</CommandLine></SynchronousCommand>";
+  fragment += "</FirstLogonCommands>";
+  Document expected;
+  for (const char* program :
+       {"h.exe", "d.exe", "b.exe", "a.exe", "g.exe", "e.exe", "i.exe", "j.exe", "c.exe", "f.exe", "k.exe", "l.exe"})
+    expected.rows.push_back(Row{"", program, ""});
+  EXPECT_EQ(unattendformat::read(fragment).rows, expected.rows);
+}
+
 TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
   const std::string fragment =
       "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine>"
