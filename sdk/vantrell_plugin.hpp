@@ -17,6 +17,7 @@
 #ifndef VANTRELL_PLUGIN_HPP
 #define VANTRELL_PLUGIN_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -170,12 +171,18 @@ class RowArray {
   bool empty() const { return size_ == 0; }
   std::string_view text(std::size_t row, int column) const { return toView(rows_[row][column]); }
 
+  // Room for this many rows in all, made at once: a reader that knows how
+  // many it will append saves the array's growing and final shrinking.
+  void reserve(std::size_t rows) {
+    if (rows <= capacity()) return;
+    if (rows > kMaxRows) tooManyRows();
+    if (!vt_rows_resize(&rows_, static_cast<std::int32_t>(rows))) throw std::bad_alloc();
+  }
+
   void append(std::string_view description, std::string_view programFile, std::string_view parameters) {
-    if (size_ == static_cast<std::size_t>(vt_rows_count(rows_))) {
-      if (size_ >= 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
-      const std::size_t capacity = size_ < 64 ? 64 : 2 * size_;
-      if (!vt_rows_resize(&rows_, static_cast<std::int32_t>(capacity < 0x7FFFFFF ? capacity : 0x7FFFFFF)))
-        throw std::bad_alloc();
+    if (size_ == capacity()) {
+      if (size_ == kMaxRows) tooManyRows();
+      reserve(size_ < 64 ? 64 : std::min(2 * size_, kMaxRows));
     }
     ++size_;
     setText(size_ - 1, VT_DESCRIPTION, description);
@@ -188,7 +195,7 @@ class RowArray {
 
   // The array, exactly as long as the rows made; the caller owns its reference.
   TKolommen release() {
-    if (!vt_rows_resize(&rows_, static_cast<std::int32_t>(size_))) throw std::bad_alloc();
+    if (size_ != capacity() && !vt_rows_resize(&rows_, static_cast<std::int32_t>(size_))) throw std::bad_alloc();
     size_ = 0;
     TKolommen made = rows_;
     rows_ = nullptr;
@@ -196,6 +203,10 @@ class RowArray {
   }
 
  private:
+  static constexpr std::size_t kMaxRows = 0x7FFFFFF;
+  std::size_t capacity() const { return static_cast<std::size_t>(vt_rows_count(rows_)); }
+  [[noreturn]] static void tooManyRows() { throw std::length_error("too many rows to cross the plug-in boundary"); }
+
   TKolommen rows_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -468,6 +468,7 @@ sdk::LoadedDocument rowsOf(std::string text) {
       document.programPath = std::move(*path);
       first = 1;
     }
+  document.rows.reserve(found.size() - first);
   std::string_view previousDescription;
   for (std::size_t i = first; i < found.size(); ++i) {
     const std::string_view line = found[i].commandLine;

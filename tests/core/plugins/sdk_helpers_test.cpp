@@ -113,6 +113,27 @@ TEST(SdkHelpers, ARowArrayGrowsAsRowsComeAndHandsOverExactlyItsRows) {
   EXPECT_EQ(vantrell::sdk::RowArray().release(), nullptr);
 }
 
+// Room made ahead, whether used fully, partly, beyond or not at all, never
+// shows in the array handed over.
+TEST(SdkHelpers, ARowArrayHandsOverOnlyItsRowsWhateverRoomWasMade) {
+  const struct {
+    std::size_t reserved;
+    int appended;
+  } cases[] = {{3, 3}, {10, 2}, {2, 70}, {5, 0}};
+  for (const auto& c : cases) {
+    vantrell::sdk::RowArray rows;
+    rows.reserve(c.reserved);
+    for (int i = 0; i < c.appended; ++i) rows.append("row " + std::to_string(i), "setup.exe", "/S");
+    TKolommen made = rows.release();
+    ASSERT_EQ(vt_rows_count(made), c.appended) << c.reserved << " reserved";
+    if (c.appended > 0) {
+      EXPECT_STREQ(made[c.appended - 1][VT_DESCRIPTION], ("row " + std::to_string(c.appended - 1)).c_str());
+    }
+    vt_rows_release(&made);
+  }
+  EXPECT_THROW(vantrell::sdk::RowArray().reserve(std::size_t{1} << 40), std::length_error);
+}
+
 TEST(SdkHelpers, SaveViewsSeeTheBlocksTexts) {
   TKolommen rows = vt_rows_new(2);
   rows[0][VT_DESCRIPTION] = vt_text_from_cstr("Editor");
