@@ -46,46 +46,6 @@ constexpr struct {
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1A'; }
 
-// Looks at every byte of a text once: raises the error for a text that cannot
-// stand in one line (what() names it), and notes bytes beyond ASCII.
-// Whether any byte is below 0x1B (where the line breaks are) and whether any
-// is beyond ASCII, eight bytes at a time: a byte below 0x1B borrows in
-// word - 0x1B1B..., which sets its top bit where the byte's own is clear.
-void scanBytes(std::string_view text, bool& low, bool& high) {
-  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
-  constexpr std::uint64_t kLimit = 0x1B1B1B1B1B1B1B1Bu;
-  std::uint64_t lowBits = 0;
-  std::uint64_t highBits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    lowBits |= (word - kLimit) & ~word;
-    highBits |= word;
-  }
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    lowBits |= byte < 0x1B ? 0x80u : 0u;
-    highBits |= byte;
-  }
-  low = (lowBits & kTopBits) != 0;
-  high = (highBits & kTopBits) != 0;
-}
-
-// Raises the error for a text that cannot stand in one line (what() names
-// it), and notes bytes beyond ASCII.
-template <typename What>
-void requireOneLine(std::string_view text, What what, bool& nonAscii) {
-  bool low = false;
-  bool high = false;
-  scanBytes(text, low, high);
-  nonAscii = nonAscii || high;
-  if (!low || std::none_of(text.begin(), text.end(), isLineBreak)) return;
-  for (const auto& brk : kBreaks)
-    if (text.find(brk.c) != std::string_view::npos)
-      throw std::runtime_error(std::string(what()) + " holds " + brk.name + ", which a batch file cannot hold.");
-}
-
 // Characters that need a caret to stay text outside double quotes: those cmd
 // acts on, and the double quote.
 constexpr auto kCaretTable = [] {
@@ -107,28 +67,87 @@ void appendWithCarets(std::string& out, std::string_view text) {
   }
 }
 
-// Sixteen characters at once against the caret characters ! " & ( ) < > ^ |,
-// pairs of them told apart by one test: nearly every text has none of them
-// and is read to its end.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
+// What the writer must know of a text, found in one pass over it sixteen
+// bytes at a time: whether a byte is below 0x1B (where the line breaks are),
+// whether one is beyond ASCII, and whether a character needs a caret
+// (! " & ( ) < > ^ |, pairs of them told apart by one test).
+// As flags: a small struct of bools would be put together in memory and
+// read back whole, which stalls the processor on every text.
+enum TextBytes : unsigned { kLowBytes = 1, kHighBytes = 2, kCaretBytes = 4 };
 
-bool anyNeedsCaret(Bytes16 c) {
-  const auto hit = ((c - 0x21) < 2) | (c == '&') | ((c & 0xFE) == '(') | ((c | 2) == '>') | (c == '^') | (c == '|');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Mask16 = signed char __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
+
+struct ByteMasks {
+  Mask16 low{};
+  Mask16 high{};
+  Mask16 caret{};
+
+  void add(Bytes16 c) {
+    low |= c < 0x1B;
+    high |= c > 0x7F;
+    caret |= ((c - 0x21) < 2) | (c == '&') | ((c & 0xFE) == '(') | ((c | 2) == '>') | (c == '^') | (c == '|');
+  }
+};
+
+bool anySet(Mask16 mask) {
+  const Words2 words = reinterpret_cast<Words2>(mask);
+  return (words[0] | words[1]) != 0;
 }
 
-bool needsCarets(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 16 <= text.size(); i += 16) {
-    Bytes16 chunk;
-    std::memcpy(&chunk, text.data() + i, 16);
-    if (anyNeedsCaret(chunk)) return true;
+template <typename Word>
+Word load(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Up to sixteen bytes as one vector, made in registers from loads that may
+// overlap (seeing a byte twice changes nothing here); what the text does not
+// fill is a letter that none of the tests takes.
+Bytes16 shortChunk(const char* p, std::size_t size) {
+  constexpr std::uint64_t kLetters = 0x6161616161616161u;
+  std::uint64_t first = kLetters;
+  std::uint64_t second = kLetters;
+  if (size >= 8) {
+    first = load<std::uint64_t>(p);
+    second = load<std::uint64_t>(p + size - 8);
+  } else if (size >= 4) {
+    first = load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + size - 4)} << 32;
+  } else if (size > 0) {
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    first = (kLetters << 24) | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
   }
-  for (; i < text.size(); ++i)
-    if (needsCaret(text[i])) return true;
-  return false;
+  return reinterpret_cast<Bytes16>(Words2{first, second});
+}
+
+TextBytes bytesOf(std::string_view text) {
+  ByteMasks masks;
+  if (text.size() <= 16) {
+    masks.add(shortChunk(text.data(), text.size()));
+  } else {
+    for (std::size_t i = 0; i + 16 <= text.size(); i += 16) masks.add(load<Bytes16>(text.data() + i));
+    // The last sixteen bytes, some of them seen already.
+    masks.add(load<Bytes16>(text.data() + text.size() - 16));
+  }
+  return static_cast<TextBytes>((anySet(masks.low) ? kLowBytes : 0u) | (anySet(masks.high) ? kHighBytes : 0u) |
+                                (anySet(masks.caret) ? kCaretBytes : 0u));
+}
+
+bool needsCarets(std::string_view text) { return (bytesOf(text) & kCaretBytes) != 0; }
+
+// Raises the error for a text that cannot stand in one line, named by what(),
+// and notes bytes beyond ASCII. Returns what the text holds.
+template <typename What>
+TextBytes requireOneLine(std::string_view text, What what, bool& nonAscii) {
+  const TextBytes bytes = bytesOf(text);
+  nonAscii = nonAscii || (bytes & kHighBytes) != 0;
+  if (!(bytes & kLowBytes) || std::none_of(text.begin(), text.end(), isLineBreak)) return bytes;
+  for (const auto& brk : kBreaks)
+    if (text.find(brk.c) != std::string_view::npos)
+      throw std::runtime_error(std::string(what()) + " holds " + brk.name + ", which a batch file cannot hold.");
+  return bytes;
 }
 
 }  // namespace
@@ -345,10 +364,11 @@ void appendRegAddData(std::string& out, std::string_view data, bool plain) {
 // differently, nothing at its end that reg would double, and a program file
 // that ends at its first blank. Its line is the one the general way writes,
 // put together straight from the row.
-bool isPlainCommand(const sdk::RowView& row) {
+// Carets are known from the first look at the row's texts.
+bool isPlainCommand(const sdk::RowView& row, bool carets) {
   const std::string_view last = row.parameters.empty() ? row.programFile : row.parameters;
-  return row.programFile.find(' ') == std::string_view::npos && !last.ends_with('\\') && !last.ends_with('%') &&
-         !needsCarets(row.programFile) && !needsCarets(row.parameters);
+  return !carets && row.programFile.find(' ') == std::string_view::npos && !last.ends_with('\\') &&
+         !last.ends_with('%');
 }
 
 void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
@@ -466,11 +486,15 @@ std::string write(const sdk::DocumentView& document) {
   if (document.programPath.find('"') != std::string::npos)
     throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
   std::size_t size = 512 + document.title.size() + document.programPath.size();
+  // Whether a command's program file or parameters need carets.
+  std::vector<bool> commandCarets(document.rows.size());
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
-    for (std::string_view text : {row.description, row.programFile, row.parameters})
-      requireOneLine(text, what, nonAscii);
+    requireOneLine(row.description, what, nonAscii);
+    commandCarets[i] =
+        ((requireOneLine(row.programFile, what, nonAscii) | requireOneLine(row.parameters, what, nonAscii)) &
+         kCaretBytes) != 0;
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
@@ -518,7 +542,7 @@ std::string write(const sdk::DocumentView& document) {
         literalData(row.description);
       }
     }
-    if (!specialPath && isPlainCommand(row)) {
+    if (!specialPath && isPlainCommand(row, commandCarets[i])) {
       appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
       appendPlainCommandData(out, row);
       continue;

@@ -135,21 +135,43 @@ TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
 // Wherever it stands in a long text, one character cmd acts on puts the
 // text's line outside cmd's quotes, with carets; a text without one keeps
 // its plain quotes.
+// Texts are looked at in pieces of up to sixteen bytes: every length around
+// those pieces, with the character at every place.
+constexpr std::size_t kTextLengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40};
+
 TEST(CmdFormat, ACharacterCmdActsOnAnywhereInALongTextGetsCarets) {
-  for (const char special : std::string_view("^&|<>()!\"")) {
-    for (std::size_t at = 0; at < 40; ++at) {
-      std::string text(40, 'a');
-      text[at] = special;
-      const Document d{{Row{text, "setup.exe", text}}, "", "", false, 1};
-      const std::string written = cmdformat::write(d);
-      EXPECT_NE(written.find("\\001 /VE /D ^\""), std::string::npos) << special << " at " << at << "\n" << written;
-      EXPECT_NE(written.find("\\001 /V 1 /D ^\""), std::string::npos) << special << " at " << at << "\n" << written;
-      EXPECT_EQ(cmdformat::read(written).rows, d.rows) << special << " at " << at;
-    }
-  }
+  for (const char special : std::string_view("^&|<>()!\""))
+    for (const std::size_t length : kTextLengths)
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = special;
+        const Document d{{Row{text, "setup.exe", text}}, "", "", false, 1};
+        const std::string written = cmdformat::write(d);
+        const std::string where = std::string(1, special) + " at " + std::to_string(at) + " of " + std::to_string(length);
+        ASSERT_NE(written.find("\\001 /VE /D ^\""), std::string::npos) << where << "\n" << written;
+        ASSERT_NE(written.find("\\001 /V 1 /D ^\""), std::string::npos) << where << "\n" << written;
+        ASSERT_EQ(cmdformat::read(written).rows, d.rows) << where;
+      }
   const std::string plain(40, 'a');
   const std::string written = cmdformat::write(Document{{Row{plain, "setup.exe", plain}}, "", "", false, 1});
   EXPECT_NE(written.find("\\001 /VE /D \"" + plain + "\" /f"), std::string::npos) << written;
+}
+
+TEST(CmdFormat, ALineBreakOrAByteBeyondAsciiIsFoundAnywhereInAText) {
+  for (const std::size_t length : kTextLengths)
+    for (std::size_t at = 0; at < length; ++at) {
+      const std::string where = std::to_string(at) + " of " + std::to_string(length);
+      for (const char lineBreak : {'\r', '\n', '\0', '\x1A'}) {
+        std::string text(length, 'a');
+        text[at] = lineBreak;
+        ASSERT_THROW(cmdformat::write(Document{{Row{"e", "setup.exe", text}}, "", "", false, 1}), std::runtime_error)
+            << static_cast<int>(lineBreak) << " at " << where;
+      }
+      std::string text(length, 'a');
+      text[at] = '\xE9';
+      ASSERT_NE(cmdformat::write(Document{{Row{"e", text, ""}}, "", "", false, 1}).find("CHCP 65001"), std::string::npos)
+          << where;
+    }
 }
 
 TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
