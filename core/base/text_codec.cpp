@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace vantrell {
 namespace {
@@ -100,7 +101,12 @@ bool isValidUtf8(std::string_view bytes) {
 
 std::string toUtf8(std::string_view bytes) {
   if (isValidUtf8(bytes)) return std::string(bytes);
-  thread_local Cp1252Decoder decoder;
+  // One decoder for the process, not one per thread: a thread's object with a
+  // destructor keeps the plug-in that made it loaded until the thread ends,
+  // and plug-ins link this code.
+  static Cp1252Decoder decoder;
+  static std::mutex inUse;
+  const std::lock_guard lock(inUse);
   return decoder.decode(bytes);
 }
 

@@ -25,9 +25,6 @@ bool stillLoaded(const std::filesystem::path& plugin) {
 
 TEST(PluginUnloading, EveryShippedPluginIsGoneAfterItsCall) {
   test::TempDir dir;
-  Document document;
-  document.setHeader({"Title", "%SystemDrive%\\Install\\", "1", false});
-  document.append({"Application", "%PP%setup.exe", "/S"});
   const struct {
     const char* writer;
     const char* reader;
@@ -35,12 +32,27 @@ TEST(PluginUnloading, EveryShippedPluginIsGoneAfterItsCall) {
   } pairs[] = {{"ex_cmd.dll", "im_cmd.dll", "a.cmd"},
                {"ex_json.dll", "im_json.dll", "a.json"},
                {"ex_unattend.dll", "im_unattend.dll", "a.xml"}};
-  for (const auto& pair : pairs) {
-    saveWithPlugin(kProgramFolder / pair.writer, (dir / pair.file).string(), document, 1);
-    EXPECT_EQ(loadWithPlugin(kProgramFolder / pair.reader, (dir / pair.file).string()).rows.size(), 1u) << pair.reader;
-    EXPECT_FALSE(stillLoaded(kProgramFolder / pair.writer)) << pair.writer;
-    EXPECT_FALSE(stillLoaded(kProgramFolder / pair.reader)) << pair.reader;
+  // A text in the Windows code page, as older documents hold, makes some
+  // plug-ins decode it; the decoder must not keep its plug-in loaded.
+  for (const char* description : {"Application", "Caf\xE9 \x80"}) {
+    Document document;
+    document.setHeader({"Title", "%SystemDrive%\\Install\\", "1", false});
+    document.append({description, "%PP%setup.exe", "/S"});
+    for (const auto& pair : pairs) {
+      saveWithPlugin(kProgramFolder / pair.writer, (dir / pair.file).string(), document, 1);
+      EXPECT_EQ(loadWithPlugin(kProgramFolder / pair.reader, (dir / pair.file).string()).rows.size(), 1u)
+          << pair.reader;
+      EXPECT_FALSE(stillLoaded(kProgramFolder / pair.writer)) << pair.writer << " after " << description;
+      EXPECT_FALSE(stillLoaded(kProgramFolder / pair.reader)) << pair.reader << " after " << description;
+    }
   }
+  test::writeFile(dir / "windows.xml",
+                  "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>setup.exe</CommandLine>"
+                  "<Description>Caf\xE9</Description></SynchronousCommand></FirstLogonCommands>");
+  EXPECT_EQ(loadWithPlugin(kProgramFolder / "im_unattend.dll", (dir / "windows.xml").string()).rows.at(0).description,
+            "Caf\xC3\xA9");
+  EXPECT_FALSE(stillLoaded(kProgramFolder / "im_unattend.dll")) << "after a Windows code page answer file";
+
   const auto winget = std::filesystem::path(VANTRELL_FORMAT_DATA) / "winget-export.json";
   EXPECT_FALSE(loadWithPlugin(kProgramFolder / "im_winget.dll", winget.string()).rows.empty());
   EXPECT_FALSE(stillLoaded(kProgramFolder / "im_winget.dll"));
