@@ -26,13 +26,30 @@ struct Held {
 using TextVariable = Held<VtText, vt_text_release>;
 using RowsVariable = Held<TKolommen, vt_rows_release>;
 
+// Runs one call into a plug-in. Whatever it throws becomes a message of our
+// own here, while the plug-in is loaded: an exception of the plug-in's own
+// class cannot even be looked at once the plug-in is gone.
+template <typename Call>
+void guardedCall(const PluginLibrary& library, const char* exportName, Call call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    throw Message(res::kPluginCallFailedWith, {library.fileName(), exportName, messageText(error)});
+  } catch (...) {
+    throw Message(res::kPluginCallFailed, {library.fileName(), exportName});
+  }
+}
+
 // The plug-in's filter pair; anything but one "description|pattern" pair
 // would shift every later plug-in's place in the dialog, so it is refused.
 std::string answerOf(const PluginLibrary& library) {
   const auto registreer = library.require<VtRegistreerFn>("Registreer");
   TextVariable answer;
-  registreer(&answer.value);
-  std::string filter = sdk::toString(answer.value);
+  std::string filter;
+  guardedCall(library, "Registreer", [&] {
+    registreer(&answer.value);
+    filter = sdk::toString(answer.value);
+  });
   const auto bar = filter.find('|');
   if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() ||
       filter.find('|', bar + 1) != std::string::npos)
@@ -45,19 +62,17 @@ void raiseReportedError(const PluginLibrary& library) {
   const auto lastError = library.optional<VtLastErrorFn>("LastError");
   if (!lastError) return;
   TextVariable message;
-  lastError(&message.value);
-  if (vt_text_length(message.value) > 0) throw std::runtime_error(sdk::toString(message.value));
+  std::string reported;
+  guardedCall(library, "LastError", [&] {
+    lastError(&message.value);
+    reported = sdk::toString(message.value);
+  });
+  if (!reported.empty()) throw std::runtime_error(reported);
 }
 
 template <typename Call>
 void callPlugin(const PluginLibrary& library, const char* exportName, Call call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    throw Message(res::kPluginCallFailedWith, {library.fileName(), exportName, messageText(error)});
-  } catch (...) {
-    throw Message(res::kPluginCallFailed, {library.fileName(), exportName});
-  }
+  guardedCall(library, exportName, call);
   raiseReportedError(library);
 }
 

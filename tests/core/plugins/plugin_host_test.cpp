@@ -76,6 +76,41 @@ TEST(PluginSearch, BadPluginsAreLeftOutWithAWarningAndTheOthersKeepTheirPlaces) 
   EXPECT_THROW(loadWithPlugin(folder / "im_bad.dll", "x.cmd"), std::runtime_error);
 }
 
+// Whatever a plug-in throws out of an export, of its own class or no
+// std::exception at all, reaches the caller as a message naming the plug-in.
+TEST(PluginCalls, WhatAPluginLetsOutOfAnyExportBecomesAMessageNamingIt) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_default.dll", "im_rogue_registreer.dll", "im_rogue_registreer_int.dll",
+                              "im_rogue_lasterror.dll", "im_rogue_lasterror_int.dll"});
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import);
+  std::vector<std::string> files = search.files;
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"im_default.dll", "im_rogue_lasterror.dll", "im_rogue_lasterror_int.dll"}));
+  std::vector<std::string> warnings = search.warnings;
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(warnings, (std::vector<std::string>{"im_rogue_registreer.dll: Registreer failed: no filter today",
+                                                "im_rogue_registreer_int.dll: Registreer failed."}));
+
+  const struct {
+    const char* plugin;
+    const char* message;
+  } cases[] = {
+      {"im_rogue_lasterror.dll", "im_rogue_lasterror.dll: LastError failed: no message today"},
+      {"im_rogue_lasterror_int.dll", "im_rogue_lasterror_int.dll: LastError failed."},
+  };
+  for (const auto& c : cases) {
+    Document document;
+    document.append({"Kept", "kept.exe", ""});
+    try {
+      openWithPlugin(folder / c.plugin, "/docs/a.rog", document);
+      ADD_FAILURE() << c.plugin << " reported success";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(document.rowCount(), 1u) << c.plugin;
+  }
+}
+
 TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_default.dll"});
