@@ -239,4 +239,13 @@ void Document::clearRows() {
   if (observer_) observer_->rowsReset();
 }
 
+void Document::takeRowsOf(Document&& source) {
+  if (observer_) observer_->rowsAboutToBeReset();
+  releaseRows();
+  arena_ = std::move(source.arena_);
+  rows_ = std::move(source.rows_);
+  source.rows_.clear();
+  if (observer_) observer_->rowsReset();
+}
+
 }  // namespace vantrell

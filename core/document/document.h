@@ -81,7 +81,7 @@ class Document {
   void setObserver(RowObserver* observer) { observer_ = observer; }
 
   // Header values the program puts in place (settings, reader, plug-ins).
-  void setHeader(const DocumentHeader& header) { header_ = header; }
+  void setHeader(DocumentHeader header) { header_ = std::move(header); }
   // Header values the user changes; each is a change of the document (the
   // increment only when its text differs, as it decides the entry names).
   void userSetsTitle(std::string title);
@@ -112,6 +112,10 @@ class Document {
   void append(std::string_view description, std::string_view programFile, std::string_view parameters);
   void setCommand(std::size_t index, std::string_view programFile, std::string_view parameters);
   void clearRows();
+  // The rows of a document made aside take the place of these all at once,
+  // so that a failure while they were made leaves this one as it was. The
+  // other document's header is not taken.
+  void takeRowsOf(Document&& source);
 
  private:
   // One block per row: the three lengths, then the three texts. Rows read

@@ -155,14 +155,16 @@ std::size_t checkedRowCount(TKolommen rows) {
   return static_cast<std::size_t>(count);
 }
 
-void replaceHeader(Document& document, std::string_view programPath, std::string_view title, bool cmdow,
-                   std::int32_t increment) {
+// The header a loaded file gives the document: an empty Program Path keeps
+// the one before, increment 0 shows as "1".
+DocumentHeader loadedHeader(const Document& document, std::string_view programPath, std::string_view title,
+                            bool cmdow, std::int32_t increment) {
   DocumentHeader header = document.header();
   if (!programPath.empty()) header.programPath = std::string(programPath);
   header.title = std::string(title);
   header.cmdow = cmdow;
   header.increment = increment == 0 ? "1" : std::to_string(increment);
-  document.setHeader(header);
+  return header;
 }
 
 // The document's rows as the contract's blocks, made straight from the texts
@@ -194,23 +196,29 @@ sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::str
   return loaded;
 }
 
+// Everything that can fail is done aside; the document changes only at the
+// end, all at once.
 void openWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, Document& document) {
   LoadedBlocks blocks;
   callLoad(plugin, fileName, blocks);
   const std::size_t count = checkedRowCount(blocks.rows.value);
-  replaceHeader(document, textOf(blocks.programPath.value), textOf(blocks.title.value), blocks.cmdow != 0,
-                blocks.increment);
-  document.clearRows();
+  Document loaded;
   for (std::size_t i = 0; i < count; ++i) {
     const TKolom& row = blocks.rows.value[i];
-    document.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));
+    loaded.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));
   }
+  DocumentHeader header = loadedHeader(document, textOf(blocks.programPath.value), textOf(blocks.title.value),
+                                       blocks.cmdow != 0, blocks.increment);
+  document.takeRowsOf(std::move(loaded));
+  document.setHeader(std::move(header));
 }
 
 void replaceWithLoaded(Document& document, sdk::Document loaded) {
-  replaceHeader(document, loaded.programPath, loaded.title, loaded.cmdow, loaded.increment);
-  document.clearRows();
-  for (const auto& row : loaded.rows) document.append(row.description, row.programFile, row.parameters);
+  Document rows;
+  for (const auto& row : loaded.rows) rows.append(row.description, row.programFile, row.parameters);
+  DocumentHeader header = loadedHeader(document, loaded.programPath, loaded.title, loaded.cmdow, loaded.increment);
+  document.takeRowsOf(std::move(rows));
+  document.setHeader(std::move(header));
 }
 
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,

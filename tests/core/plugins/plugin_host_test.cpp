@@ -1,8 +1,13 @@
 #include "core/plugins/plugin_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
 
 #include "core/document/recent_files.h"
 #include "tests/common/printers.h"
@@ -13,6 +18,14 @@ namespace {
 
 using test::copyPlugins;
 using test::TempDir;
+
+// The address space this process has mapped, in bytes.
+std::size_t addressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
 
 TEST(PluginSearch, FilterPairsFollowTheSearchOrderAndTheDefaultIsFound) {
   TempDir folder;
@@ -176,6 +189,38 @@ TEST(PluginOpen, ReplacesTheDocumentOrLeavesItAsItWas) {
   openWithPlugin(folder / "im_empty.dll", "x", document);
   EXPECT_EQ(document.header(), (DocumentHeader{"", "%cdrom%\\Apps\\", "1", false}));
   EXPECT_EQ(document.rowCount(), 0u);
+}
+
+// Memory running out while the rows are copied into the document leaves the
+// document as it was. Run in a child process with a limit on its address
+// space, which the address sanitizer's own reservations would exceed.
+TEST(PluginOpen, RunningOutOfMemoryLeavesTheDocumentAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_huge.dll"});
+  const DocumentHeader before{"Old title", "%SystemDrive%\\Old\\", "10", false};
+  const auto openWithLittleMemory = [&] {
+    Document document;
+    document.setHeader(before);
+    document.append({"Old row", "old.exe", "/q"});
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = addressSpaceInUse() + (std::size_t{1} << 30);
+    ::setrlimit(RLIMIT_AS, &limit);
+    bool ranOut = false;
+    try {
+      openWithPlugin(folder / "im_huge.dll", "a.huge", document);
+    } catch (const std::bad_alloc&) {
+      ranOut = true;
+    }
+    const bool unchanged = document.header() == before && document.rowCount() == 1 &&
+                           document.row(0) == CommandRow{"Old row", "old.exe", "/q"};
+    std::_Exit(!ranOut ? 2 : unchanged ? 0 : 1);
+  };
+  EXPECT_EXIT(openWithLittleMemory(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(PluginSave, TheWholeDocumentIsHandedOver) {
