@@ -232,7 +232,16 @@ inline Document toDocument(const LoadedDocument& loaded) {
 
 namespace detail {
 
-inline std::string& lastError() {
+// The message stays private to the plug-in. With default visibility GCC makes
+// an inline function's static unique in the whole process, and the loader
+// never unloads a library that defines such a symbol.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VT_PLUGIN_PRIVATE __attribute__((visibility("hidden")))
+#else
+#define VT_PLUGIN_PRIVATE
+#endif
+
+VT_PLUGIN_PRIVATE inline std::string& lastError() {
   static std::string message;
   return message;
 }

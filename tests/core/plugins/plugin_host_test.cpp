@@ -1,5 +1,6 @@
 #include "core/plugins/plugin_host.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -122,6 +123,18 @@ TEST(PluginCalls, WhatAPluginLetsOutOfAnyExportBecomesAMessageNamingIt) {
     }
     EXPECT_EQ(document.rowCount(), 1u) << c.plugin;
   }
+}
+
+// A plug-in built with all its symbols visible is unloaded after its call
+// too: nothing the SDK's C++ helpers define keeps it in the process.
+TEST(PluginLoad, APluginBuiltWithEverySymbolVisibleIsUnloadedAfterItsCall) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_plain_build.dll"});
+  const auto plugin = folder / "im_plain_build.dll";
+  EXPECT_EQ(loadWithPlugin(plugin, "/docs/set.cmd").title, "From /docs/set.cmd");
+  void* stillLoaded = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_EQ(stillLoaded, nullptr);
+  if (stillLoaded) ::dlclose(stillLoaded);
 }
 
 TEST(PluginLoad, ResultsCrossTheBoundaryIntact) {
