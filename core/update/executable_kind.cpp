@@ -45,4 +45,12 @@ bool startsLikeExecutable(std::string_view head) {
 
 bool isSettingsFile(std::string_view name) { return equalsIgnoringAsciiCase(baseName(name), settings::kFileName); }
 
+bool mayBeRun(const std::filesystem::path& file) {
+  using std::filesystem::perms;
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  return !error && std::filesystem::is_regular_file(status) &&
+         (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
 }  // namespace vantrell::update

@@ -3,6 +3,7 @@
 // file is installed only when its digest was verified against a signed
 // update-info file.
 
+#include <filesystem>
 #include <string_view>
 
 namespace vantrell::update {
@@ -16,5 +17,9 @@ bool startsLikeExecutable(std::string_view head);
 // The settings file decides which publisher key is trusted, so it is guarded
 // like code.
 bool isSettingsFile(std::string_view name);
+
+// An existing file with an execute permission: what replaces it keeps that
+// permission, so it is code too, whatever its name and first bytes.
+bool mayBeRun(const std::filesystem::path& file);
 
 }  // namespace vantrell::update

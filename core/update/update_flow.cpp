@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/base/atomic_file.h"
@@ -119,7 +120,11 @@ bool UpdateFlow::shouldUpdate(std::string_view installedProgram, std::string_vie
 void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
   const std::filesystem::path target = localPathOf(env_.programFolder, file.name);
   const bool published = infoSigned_ && file.length && file.digest;
-  const std::uint64_t limit = file.length ? *file.length : trust_.unsignedLimit;
+  // A length from an info file nobody signed is the server's word only: it
+  // can shorten the user's limit but never lift it.
+  const std::uint64_t limit = infoSigned_ && file.length
+                                  ? *file.length
+                                  : std::min(file.length.value_or(trust_.unsignedLimit), trust_.unsignedLimit);
 
   const std::filesystem::path stagingFolder = env_.programFolder / kStagingFolder;
   std::filesystem::create_directories(stagingFolder);
@@ -147,7 +152,11 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
     throw VerificationError(res::kLengthMismatch, {file.name, std::to_string(received), std::to_string(*file.length)});
   if (hasher && sodium_memcmp(hasher->finish().data(), file.digest->data(), file.digest->size()) != 0)
     throw VerificationError(res::kDigestMismatch, {file.name});
-  const bool executable = startsLikeExecutable(head) || hasExecutableExtension(file.name) || isSettingsFile(file.name);
+  // The name checked is the one the file gets here ("a.ini/." is "a.ini"), and
+  // a file that may be run now stays code whatever takes its place.
+  const std::string localName = target.filename().string();
+  const bool executable = startsLikeExecutable(head) || hasExecutableExtension(localName) ||
+                          isSettingsFile(localName) || mayBeRun(target);
   if (executable && !published)
     throw VerificationError(trust_.key ? res::kExecutableNotPublished : res::kExecutableWithoutKey, {file.name});
 

@@ -18,6 +18,9 @@
 namespace vantrell {
 namespace {
 
+// Every box shows its message as plain text: messages carry file names and
+// servers' answers, which must never be read as markup.
+
 // A Yes/No box that Escape and the close button dismiss without an answer.
 // Qt's own box would take them for No, which here would give up the work.
 class CancellableQuestion : public QMessageBox {
@@ -25,6 +28,7 @@ class CancellableQuestion : public QMessageBox {
   CancellableQuestion(QWidget* owner, const QString& question)
       : QMessageBox(QMessageBox::Question, toQt(LoadResString(res::kConfirm)), question,
                     QMessageBox::Yes | QMessageBox::No, owner) {
+    setTextFormat(Qt::PlainText);
     button(QMessageBox::Yes)->setText(toQt(LoadResString(res::kYes)));
     button(QMessageBox::No)->setText(toQt(LoadResString(res::kNo)));
     setDefaultButton(QMessageBox::Yes);
@@ -56,6 +60,7 @@ class CancellableQuestion : public QMessageBox {
 bool SystemDesktop::confirm(QWidget* owner, const QString& question) {
   QMessageBox box(QMessageBox::Question, toQt(LoadResString(res::kConfirm)), question,
                   QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Yes)->setText(toQt(LoadResString(res::kYes)));
   box.button(QMessageBox::No)->setText(toQt(LoadResString(res::kNo)));
   box.setDefaultButton(QMessageBox::Yes);
@@ -69,6 +74,7 @@ Answer SystemDesktop::ask(QWidget* owner, const QString& question) {
 
 void SystemDesktop::showError(QWidget* owner, const QString& message) {
   QMessageBox box(QMessageBox::Critical, toQt(LoadResString(res::kError)), message, QMessageBox::NoButton, owner);
+  box.setTextFormat(Qt::PlainText);
   box.addButton(toQt(LoadResString(res::kOK)), QMessageBox::AcceptRole);
   box.exec();
 }

@@ -23,8 +23,11 @@
 namespace vantrell {
 namespace {
 
+// Labels show the server's texts (address, versions, notes) as they come:
+// never as markup, which could hide text or take the window minutes to lay out.
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
   l->setObjectName(name);
   l->setGeometry(geometry);
   return l;

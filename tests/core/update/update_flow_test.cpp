@@ -276,6 +276,38 @@ TEST_F(UpdateTest, WithoutAKeyOnlyDataIsInstalled) {
   EXPECT_THAT(failureOf(), HasSubstr("cannot be verified"));
 }
 
+// Without a key, code is refused by the name the file gets here, not the one
+// listed, and by what the file it replaces is: a program that may be run.
+TEST_F(UpdateTest, WithoutAKeyNoListedNameOrReplacedProgramLetsCodeIn) {
+  settingsFile("5", "3");
+  const std::string settingsBefore = readFile(program / "Vantrell.ini");
+  for (const char* served : {"Vantrell.ini", "Vantrell.ini\\."})
+    writeFile(pub() / served, "[Update]\r\nURL=http://elsewhere.example/\r\nPublicKey=theirs\r\n");
+  writeFile(program / "Vantrell", "old program");
+  std::filesystem::permissions(program / "Vantrell", std::filesystem::perms(0755));
+  writeFile(pub() / "Vantrell", "echo a script without a first line that says so");
+  for (const char* listed : {"Vantrell.ini/.", "Vantrell.ini\\.", "./Vantrell.ini", "Vantrell"}) {
+    unsignedInfo(server.url("pub/"), "6", "3", {listed});
+    EXPECT_THAT(failureOf(), HasSubstr("holds executable code and cannot be verified")) << listed;
+  }
+  EXPECT_EQ(readFile(program / "Vantrell.ini"), settingsBefore);
+  EXPECT_EQ(readFile(program / "Vantrell"), "old program");
+}
+
+// A length in an unsigned info file shortens the user's limit but never lifts it.
+TEST_F(UpdateTest, AnUnsignedLengthNeverLiftsTheSizeLimit) {
+  writeFile(pub() / "a.txt", std::string(2 << 20, 'a'));
+  writeFile(program / "a.txt", "old a");
+  settingsFile("5", "3", "MaxFileSizeMB=1\r\n");
+  unsignedInfo(server.url("pub/"), "6", "3", {"a.txt\r\nFile1Length=" + std::to_string(2 << 20)});
+  EXPECT_THAT(failureOf(), HasSubstr("longer than 1048576 bytes"));
+  EXPECT_EQ(readFile(program / "a.txt"), "old a");
+
+  unsignedInfo(server.url("pub/"), "6", "3", {"a.txt\r\nFile1Length=100"});
+  EXPECT_THAT(failureOf(), HasSubstr("longer than 100 bytes"));
+  EXPECT_EQ(readFile(program / "a.txt"), "old a");
+}
+
 TEST_F(UpdateTest, MalformedKeyFailsBeforeAnyRequest) {
   for (const char* key : {"not base64!", "c2hvcnQ=",
                           "dw2IZFVAYVeQPSeRM/Chq7Oj9nd9ii7oTxWhZSu2X7OzcR8FO8iuckezp+AUTLPulGAN1eMEaSwssKgcNR0pKw=="}) {

@@ -79,6 +79,28 @@ class DesktopTest : public QObject {
     QCOMPARE(desktop.confirm(nullptr, "Delete?"), confirmed);
   }
 
+  // Messages carry file names and servers' answers: a box shows them as they
+  // are, never as markup.
+  void everyBoxShowsItsMessageAsPlainText() {
+    const QString message = "Cannot open <b>a.cmd</b>: <table><tr><td>500 Oops";
+    SystemDesktop desktop;
+    const std::function<void()> boxes[] = {[&] { desktop.showError(nullptr, message); },
+                                           [&] { desktop.confirm(nullptr, message); },
+                                           [&] { desktop.ask(nullptr, message); }};
+    for (const auto& show : boxes) {
+      bool plain = false;
+      QString shown;
+      whenModal<QMessageBox>([&](QMessageBox& box) {
+        plain = box.textFormat() == Qt::PlainText;
+        shown = box.text();
+        box.close();
+      });
+      show();
+      QVERIFY(plain);
+      QCOMPARE(shown, message);
+    }
+  }
+
   void theSaveDialogAsksBeforeReplacingAFile() {
     TempDir folder;
     const auto existing = folder / "Vantrell.cmd";

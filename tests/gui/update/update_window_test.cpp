@@ -51,7 +51,7 @@ class UpdateWindowTest : public QObject {
       writeFile(site / "pub/Vantrell.mdb", "new database");
     }
     void publish() {
-      const update::Publication publication{"update.ini", server.url("pub/"), "6", "3", "Two new files", 7};
+      const update::Publication publication{"update.ini", server.url("pub/"), "6", "3", "Two new files <b>&amp;</b> <table><tr><td>fixes", 7};
       const auto key = update::fromBase64<64>(testFile("test-publisher.key"));
       writeFile(site / "pub/update.ini", update::signedInfoFor(site / "pub", publication, *key));
     }
@@ -91,8 +91,11 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(text(window, "lblMyData"), QString("3"));
     QCOMPARE(text(window, "lblOnlineProg"), QString("6"));
     QCOMPARE(text(window, "lblOnlineData"), QString("3"));
-    QCOMPARE(text(window, "lblNotes"), QString("Two new files"));
+    QCOMPARE(text(window, "lblNotes"), QString("Two new files <b>&amp;</b> <table><tr><td>fixes"));
     QCOMPARE(text(window, "Label1"), QString::fromStdString(run.server.url("pub/ex_new.dll")));
+    // What the server sends is shown as it is, never laid out as markup.
+    for (const char* shown : {"Label1", "lblOnlineProg", "lblOnlineData", "lblNotes"})
+      QVERIFY2(child<QLabel>(window, shown)->textFormat() == Qt::PlainText, shown);
     auto* bar = child<QProgressBar>(window, "ProgressBar1");
     QCOMPARE(bar->maximum(), static_cast<int>(kElf.size()));
     QCOMPARE(bar->value(), bar->maximum());
