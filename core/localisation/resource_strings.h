@@ -105,7 +105,8 @@ struct ResourceString {
   X(kLengthMismatch, 526, "%s is %s bytes long, but %s were published; it was not installed") \
   X(kDigestMismatch, 527, "%s does not match its published SHA-256 digest; it was not installed") \
   X(kExecutableNotPublished, 528, "%s holds executable code but the update-info file publishes no length and digest for it; it was not installed") \
-  X(kExecutableWithoutKey, 529, "%s holds executable code and cannot be verified without a publisher key ([Update] PublicKey); it was not installed")
+  X(kExecutableWithoutKey, 529, "%s holds executable code and cannot be verified without a publisher key ([Update] PublicKey); it was not installed") \
+  X(kTooSlow, 530, "%s: less than %s bytes a second were received for %s seconds")
 // clang-format on
 
 namespace res {

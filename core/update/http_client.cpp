@@ -2,12 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <exception>
 
 namespace vantrell::update {
 namespace {
 
 constexpr long kBlockSize = 256 * 1024;
+// A server that sends a few bytes now and then would keep a transfer, and the
+// window that cannot be closed meanwhile, going for days: an answer that
+// arrives slower than this for the stall time fails like one that stopped.
+constexpr long kSlowestRate = 1024;
 
 void ensureCurl() {
   static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -35,6 +40,7 @@ struct HttpClient::Transfer {
   TransferObserver* observer;
   std::string statusLine;
   std::uint64_t received = 0;
+  std::chrono::steady_clock::time_point lastBlockAt{};
   bool begun = false;
   bool tooLong = false;
   std::exception_ptr failure;
@@ -59,6 +65,7 @@ struct HttpClient::Transfer {
       return false;
     }
     received += block.size();
+    lastBlockAt = std::chrono::steady_clock::now();
     receive(block);
     if (observer) observer->transferAdvanced(static_cast<std::int64_t>(received));
     return true;
@@ -98,7 +105,7 @@ HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 void HttpClient::get(const std::string& url, const TransferLimits& limits,
                      const std::function<void(std::string_view)>& receive, TransferObserver* observer) {
   CURL* curl = static_cast<CURL*>(curl_);
-  Transfer transfer{curl, limits, receive, observer, {}, 0, false, false, {}};
+  Transfer transfer{curl, limits, receive, observer, {}, 0, {}, false, false, {}};
   char error[CURL_ERROR_SIZE] = "";
   HeaderList headers;
   headers.add("Accept: " + std::string(kAccept));
@@ -114,7 +121,7 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stall.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kSlowestRate);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBlockSize);
@@ -138,8 +145,11 @@ void HttpClient::get(const std::string& url, const TransferLimits& limits,
   }
   if (transfer.tooLong || result == CURLE_FILESIZE_EXCEEDED)
     throw HttpError(res::kAnswerTooLong, {url, std::to_string(limits.maxBytes)});
-  if (result == CURLE_OPERATION_TIMEDOUT)
+  if (result == CURLE_OPERATION_TIMEDOUT) {
+    if (transfer.received > 0 && std::chrono::steady_clock::now() - transfer.lastBlockAt < limits.stall)
+      throw HttpError(res::kTooSlow, {url, std::to_string(kSlowestRate), std::to_string(limits.stall.count())});
     throw HttpError(res::kNothingReceived, {url, std::to_string(limits.stall.count())});
+  }
   if (result != CURLE_OK)
     throw HttpError(res::kTransferFailed, {url, *error ? std::string(error) : curl_easy_strerror(result)});
   if (!transfer.begun && observer) observer->transferBegins(0);

@@ -26,7 +26,8 @@ class HttpError : public Message {
 struct TransferLimits {
   // A longer answer fails the transfer.
   std::uint64_t maxBytes = 0;
-  // A transfer that receives nothing for this long fails.
+  // A transfer that receives nothing, or less than 1 KiB a second, for this
+  // long fails.
   std::chrono::seconds stall{60};
 };
 

@@ -8,6 +8,7 @@ misbehave on purpose, so the tests can meet every way a transfer fails:
   /redirect/REST   answers 302 with Location: /REST
   /cut/REST        promises the whole file of REST, sends half, closes
   /stall/REST      sends the headers and half of REST, then goes silent
+  /trickle/REST    promises the whole file of REST, sends one byte every 0.1 s
   /endless/REST    sends data without end and without a length
 
 Every request is appended to LOG as "PATH<TAB>User-Agent<TAB>Accept".
@@ -69,9 +70,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
             return
-        path = self.path_of(rest if mode in ("cut", "stall") else self.path.lstrip("/"))
+        path = self.path_of(rest if mode in ("cut", "stall", "trickle") else self.path.lstrip("/"))
         if path is None:
             self.send_error(404)
+            return
+        if mode == "trickle":
+            with open(path, "rb") as f:
+                body = f.read()
+            self.headers_for(len(body), close=True)
+            try:
+                for byte in body:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+            self.close_connection = True
             return
         if mode in ("cut", "stall"):
             with open(path, "rb") as f:

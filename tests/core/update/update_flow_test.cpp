@@ -179,6 +179,10 @@ TEST_F(UpdateTest, EndlessAndStalledAnswersFail) {
   unsignedInfo(server.url("stall/pub/"), "6", "3", {"a.txt"});
   EXPECT_THAT(failureOf(seconds(1)), HasSubstr("nothing was received for 1 seconds"));
   EXPECT_EQ(readFile(program / "a.txt"), "old a");
+
+  unsignedInfo(server.url("trickle/pub/"), "6", "3", {"a.txt"});
+  EXPECT_THAT(failureOf(seconds(1)), HasSubstr("less than 1024 bytes a second were received for 1 seconds"));
+  EXPECT_EQ(readFile(program / "a.txt"), "old a");
 }
 
 TEST_F(UpdateTest, SignedUpdateInstallsVerifiedCodeAndRemembersTheSerial) {
