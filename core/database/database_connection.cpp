@@ -18,6 +18,24 @@ bool isAccessFile(const std::filesystem::path& file) {
   return engine == "Standard Jet DB" || engine == "Standard ACE DB";
 }
 
+void configure(sqlite3* db, std::chrono::milliseconds busyTimeout) {
+  sqlite3_extended_result_codes(db, 1);
+  // A double-quoted name that is no column must be an error, not a text.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+}
+
+// Opens the file once for writing, which rolls back the journal a cut-short
+// write left behind; true when that worked.
+bool rolledBackInterruptedWrite(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  done = done && sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close_v2(db);
+  return done;
+}
+
 }  // namespace
 
 DatabaseConnection::DatabaseConnection(std::string connectionString) : connectionString_(std::move(connectionString)) {}
@@ -46,16 +64,22 @@ void DatabaseConnection::open() {
     close();
     throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), reason});
   }
-  sqlite3_extended_result_codes(db_, 1);
-  // A double-quoted name that is no column must be an error, not a text.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  configure(db_, busyTimeout);
   if (mode_ == AccessMode::ReadWrite && sqlite3_db_readonly(db_, "main") == 1) {
     close();
     throw DatabaseError(res::kDatabaseWriteProtected, {file_.string()});
   }
-  const int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  // A write cut short (a crash, a power cut) leaves a journal that only a
+  // connection that may write can roll back; until then every reader fails.
+  if (read == SQLITE_READONLY_ROLLBACK && rolledBackInterruptedWrite(file_)) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) == SQLITE_OK) {
+      configure(db_, busyTimeout);
+      read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+  }
   if (read != SQLITE_OK) {
     try {
       fail(res::kCannotOpenDatabase, {}, read);

@@ -191,7 +191,32 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   }
   sqlite3_reset(search);
   if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
-  return false;
+  return locateDecoded(index, utf8);
+}
+
+// A value stored in the Windows code page, as a blob or as NULL is listed as
+// its UTF-8 text (forEachText), which the search by value cannot match: the
+// column is read through in key order, each value decoded as it is listed.
+bool DatabaseTable::locateDecoded(std::size_t column, std::string_view utf8) {
+  const std::string key = quoted(definition_.columns.front().name);
+  const Statement scan = prepare("SELECT " + key + ", " + quoted(definition_.columns[column].name) + " FROM " +
+                                 quoted(definition_.name) + " WHERE " + key + " IS NOT NULL ORDER BY " + key);
+  std::optional<std::int64_t> found;
+  int code;
+  while (!found && (code = sqlite3_step(scan.get())) == SQLITE_ROW) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
+    const std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1)));
+    const bool same = isValidUtf8(value) ? value == utf8 : toUtf8(value) == utf8;
+    if (same) found = sqlite3_column_int64(scan.get(), 0);
+  }
+  if (!found) {
+    if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
+    return false;
+  }
+  sqlite3_reset(scan.get());
+  if (current_) sqlite3_reset(current_);
+  positionAt(*found);
+  return current_ != nullptr;
 }
 
 void DatabaseTable::append() {
@@ -262,11 +287,17 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
   }
   code = sqlite3_step(insert);
   if (code == SQLITE_DONE) code = SQLITE_OK;
+  // A table's own rule (a trigger, a conflict clause) can drop the row
+  // without an error: then nothing was stored, and saying so is the answer.
+  const bool ignored = code == SQLITE_OK && sqlite3_changes(db) != 1;
   sqlite3_reset(insert);
   sqlite3_clear_bindings(insert);
-  if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) {
+  if (code == SQLITE_OK && !ignored) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK || ignored) {
     try {
+      if (ignored)
+        throw DatabaseError(res::kCannotStoreRecord, {std::string(definition_.name), connection_->file().string(),
+                                                      LoadResString(res::kRecordIgnored)});
       fail(code);
     } catch (...) {
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

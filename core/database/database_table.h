@@ -61,7 +61,9 @@ class DatabaseTable {
   void forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit);
 
   // Moves to the first record, in key order, whose column equals the text
-  // exactly; when there is none the cursor stays where it was.
+  // exactly, or else reads as the text the way forEachText lists it (a value
+  // in the Windows code page, a blob, NULL as ""); when there is none the
+  // cursor stays where it was.
   bool locate(std::string_view column, std::string_view value);
 
   // A new record, stored only by post(). Texts are cut to the column's width
@@ -84,6 +86,7 @@ class DatabaseTable {
   void requireActive() const;
   // Puts the cursor on the first record whose key is at least `key`.
   void positionAt(std::int64_t key);
+  bool locateDecoded(std::size_t column, std::string_view utf8);
   void step(sqlite3_stmt* statement);
   void storePending(const std::vector<std::optional<std::string>>& values);
 

@@ -75,6 +75,7 @@ struct ResourceString {
   X(kColumnHoldsNoTexts, 413, "The column %s does not hold texts.") \
   X(kColumnHoldsNoYesNo, 414, "The column %s does not hold yes or no.") \
   X(kInvalidConnectionString, 415, "The program database cannot be opened: %s") \
+  X(kRecordIgnored, 416, "the table's own rules turned the record away") \
   /* The update program. */ \
   X(kNotAnInteger, 500, "'%s' is not a valid integer value") \
   X(kRefusedFileName, 501, "Refused file name \"%s\": %s") \

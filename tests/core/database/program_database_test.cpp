@@ -1,7 +1,12 @@
 // The data layer on real SQLite files in temporary folders.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 
 #include "core/database/database_connection.h"
@@ -205,6 +210,35 @@ TEST(ProgramDatabase, LocateMatchesTheWholeTextExactlyAndKeepsTheCursorWhenNothi
   }
 }
 
+// A name is found as it is listed: a name an older program stored in the
+// Windows code page, one stored as a blob and a missing one (listed as "").
+TEST(ProgramDatabase, LocateFindsANameAsItIsListedWhateverItIsStoredAs) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  RawDatabase(file).exec(
+      "INSERT INTO Programs (ProgramName, Executable) VALUES ('7-Zip', '%PP%7z.exe');"
+      "INSERT INTO Programs (ProgramName, Executable) VALUES (CAST(x'436166E9' AS TEXT), 'cafe.exe');"
+      "INSERT INTO Programs (ProgramName, Executable) VALUES (x'4E6F74657061642B2B', 'npp.exe');"
+      "INSERT INTO Programs (ProgramName, Executable) VALUES (NULL, 'nameless.exe')");
+  Opened db(readOnly(file));
+  std::set<std::string> listed;
+  db.table.forEachText(programs::kProgramName, [&](std::string_view name) {
+    listed.emplace(name);
+    return true;
+  });
+  const std::map<std::string, std::string> executables = {
+      {"7-Zip", "%PP%7z.exe"}, {"Caf\xC3\xA9", "cafe.exe"}, {"Notepad++", "npp.exe"}, {"", "nameless.exe"}};
+  for (const auto& [name, executable] : executables) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(listed.contains(name));
+    ASSERT_TRUE(db.table.locate(programs::kProgramName, name));
+    EXPECT_EQ(currentProgram(db.table).executable, executable);
+  }
+  EXPECT_TRUE(db.table.locate(programs::kProgramName, "Caf\xE9")) << "the name as the older program typed it";
+  EXPECT_FALSE(db.table.locate(programs::kProgramName, "Cafe"));
+  EXPECT_EQ(currentProgram(db.table).executable, "cafe.exe");
+}
+
 TEST(ProgramDatabase, MissingValuesReadAsEmptyAndNo) {
   TempDir dir;
   const auto file = test::makeProgramDatabase(dir);
@@ -235,6 +269,55 @@ TEST(ProgramDatabase, ARefusedRecordIsNeverStoredLater) {
   storeProgram(db.table, kVlc);
   RawDatabase raw(file);
   EXPECT_EQ(raw.column("SELECT Executable FROM Programs ORDER BY ProgID"), (std::vector<std::string>{"%PP%vlc.exe"}));
+}
+
+// A table whose own rules drop a record without an error stored nothing, and
+// the post says so instead of showing another record as the one stored.
+TEST(ProgramDatabase, ARecordTheTableIgnoresIsReportedAsNotStored) {
+  const char* rules[] = {
+      "CREATE TRIGGER NoDuplicates BEFORE INSERT ON Programs WHEN NEW.ProgramName = '7-Zip' "
+      "BEGIN SELECT RAISE(IGNORE); END",
+      "CREATE UNIQUE INDEX OneOfEach ON Programs (ProgramName) WHERE ProgramName = '7-Zip'; "
+      "INSERT INTO Programs (ProgramName) VALUES ('7-Zip'); "
+      "CREATE TRIGGER IgnoreClashes BEFORE INSERT ON Programs WHEN EXISTS "
+      "(SELECT 1 FROM Programs WHERE ProgramName = NEW.ProgramName) BEGIN SELECT RAISE(IGNORE); END",
+  };
+  for (const char* rule : rules) {
+    SCOPED_TRACE(rule);
+    TempDir dir;
+    const auto file = test::makeProgramDatabase(dir);
+    RawDatabase(file).exec(rule);
+    const int before = RawDatabase(file).count();
+    Opened db(readWrite(file));
+    const std::string message = messageOf([&] { storeProgram(db.table, kSevenZip); });
+    EXPECT_NE(message.find("the table's own rules turned the record away"), std::string::npos) << message;
+    EXPECT_EQ(RawDatabase(file).count(), before);
+    storeProgram(db.table, kVlc);
+    EXPECT_EQ(currentProgram(db.table), kVlc);
+  }
+}
+
+// A write cut short leaves a journal behind; the next read rolls it back
+// instead of failing until something writes to the file.
+TEST(ProgramDatabase, AWriteCutShortIsRolledBackWhenTheFileIsNextRead) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  RawDatabase(file).exec("INSERT INTO Programs (ProgramName) VALUES ('kept')");
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN; DELETE FROM Programs;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 2000; ++i)
+      sqlite3_exec(raw, "INSERT INTO Programs (ProgramName, Executable) VALUES (hex(randomblob(200)), 'x')", nullptr,
+                   nullptr, nullptr);
+    ::_exit(0);  // dies inside its transaction, as in a crash
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(std::filesystem::exists(file.string() + "-journal")) << "the writer left no journal to roll back";
+  Opened db(readOnly(file));
+  EXPECT_EQ(walk(db.table), (std::vector<ProgramRecord>{ProgramRecord{"kept", "", "", false, "", "", ""}}));
 }
 
 TEST(ProgramDatabase, AWriteLockHeldElsewhereGivesAClearErrorAndStoresNothing) {
