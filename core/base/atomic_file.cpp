@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -41,14 +43,20 @@ void writeAll(int fd, std::string_view content, const std::string& what) {
   }
 }
 
-// A link to the settings file stays a link: the file it points at is replaced.
+// A link to the settings file stays a link: the file it points at is replaced,
+// or made when it does not exist yet. Each link is followed by its own text,
+// which also finds where a link to a file not yet made points.
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
   std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    auto resolved = std::filesystem::weakly_canonical(target, ec);
-    if (!ec) return resolved;
+  std::filesystem::path path = target;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) return target;
+    path = next.is_absolute() ? next : path.parent_path() / next;
   }
-  return target;
+  if (path == target) return target;
+  auto resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : resolved;
 }
 
 mode_t modeForReplacement(const std::filesystem::path& target) {
@@ -121,7 +129,31 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content) {
 
 namespace {
 
-std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+// Temporary files are named ".NAME.~vt" and six random letters or digits, or
+// the process number, "-" and a count: a mark no file of the user's carries,
+// so that removing leftovers never touches one. Long names are cut so that the
+// temporary name stays within the file system's 255 bytes.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+  std::string name = target.filename().string();
+  if (name.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return "." + name + ".~vt";
+}
+
+bool isTemporarySuffix(std::string_view suffix) {
+  const auto alphanumeric = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), alphanumeric)) return true;
+  const auto dash = suffix.find('-');
+  return dash != std::string_view::npos && digits(suffix.substr(0, dash)) && digits(suffix.substr(dash + 1));
+}
 
 // A new file in the folder that has no name until it is linked, so a crash
 // while it is written leaves nothing behind. Falls back to a named temporary
@@ -162,8 +194,8 @@ void removeLeftovers(const std::filesystem::path& target) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     struct stat st {};
-    if (name.size() > prefix.size() && name.starts_with(prefix) && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 &&
-        S_ISREG(st.st_mode))
+    if (name.starts_with(prefix) && isTemporarySuffix(name.substr(prefix.size())) &&
+        ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
@@ -172,10 +204,20 @@ void removeLeftovers(const std::filesystem::path& target) {
 bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // Rewrites the target where it stands: for a writable file in a folder where
-// no new file can be made. Not atomic, but flushed before it returns.
+// no new file can be made. Not atomic, but flushed before it returns, and the
+// room for the new content is claimed first: a full disk or a limit on file
+// sizes fails before the old content is touched.
 void rewriteInPlace(const std::filesystem::path& target, std::string_view content) {
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) throwErrno("write " + target.string());
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur) {
+    errno = EFBIG;
+    throwErrno("write " + target.string());
+  }
+  if (!content.empty() && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    throwErrno("write " + target.string());
   writeAll(fd.get(), content, "write " + target.string());
   if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwErrno("write " + target.string());
   if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());

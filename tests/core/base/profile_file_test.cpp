@@ -317,6 +317,27 @@ TEST(ProfileFileFailure, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
   expectNoLeftovers(dir);
 }
 
+// In place, a full disk is found before the old content is touched.
+TEST(ProfileFileFailure, AFullDiskLeavesAFileInAReadOnlyFolderIntact) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  std::filesystem::permissions(dir / "Vantrell.ini", std::filesystem::perms(0666));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  const int result = runUnprivileged([&] {
+    return runWithFileSizeLimit(40, [&] {
+      try {
+        ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", std::string(100, 'n'));
+        return 1;
+      } catch (const ProfileWriteError&) {
+        return 0;
+      }
+    });
+  });
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  EXPECT_EQ(result, 0) << "1: write reported success";
+  EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
+}
+
 TEST(ProfileFileFailure, ReadOnlyFileIsNeverReplaced) {
   TempDir dir;
   writeFile(dir / "Vantrell.ini", kOldContent);
@@ -343,15 +364,43 @@ TEST(ProfileFileFailure, TemporaryFilesOfACrashDoNotOutliveTheNextWrite) {
                  }).writeString("FormMain", "Title", std::string(1000, 'x'));
                  return 1;
                });
-  // and one of an older scheme's named temporary files
-  writeFile(dir / ".Vantrell.ini.a1B2c3", kOldContent);
-  writeFile(dir / "other.txt", "not ours");
-  EXPECT_GE(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+  // and one named the way a file system without unnamed files makes them;
+  // the user's own files beside it, whatever their names, stay.
+  writeFile(dir / ".Vantrell.ini.~vta1B2c3", kOldContent);
+  const char* usersFiles[] = {"other.txt", ".Vantrell.ini.bak", ".Vantrell.ini.backup", ".Vantrell.ini.swp",
+                              ".Vantrell.ini.12-3.txt", ".Vantrell.ini.~vtnotes.txt"};
+  for (const char* name : usersFiles) writeFile(dir / name, "the user's");
+  EXPECT_GE(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 10);
   EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
 
   ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "New");
-  std::filesystem::remove(dir / "other.txt");
+  for (const char* name : usersFiles) {
+    EXPECT_EQ(readFile(dir / name), "the user's") << name;
+    std::filesystem::remove(dir / name);
+  }
   expectNoLeftovers(dir);
+}
+
+// A name as long as the file system allows still leaves room for the
+// temporary file's mark.
+TEST(ProfileFile, AFileWithTheLongestNameIsReplacedToo) {
+  TempDir dir;
+  const auto file = dir / std::string(255, 'n');
+  writeFile(file, kOldContent);
+  ProfileFile(file).writeString("FormMain", "Title", "New");
+  EXPECT_EQ(readFile(file), "; kept\r\n[FormMain]\r\nTitle=New\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A link to a file not made yet is followed: the file is made where it points.
+TEST(ProfileFile, ALinkToAFileNotYetMadeStaysALink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "shared");
+  std::filesystem::create_directory_symlink("shared", dir / "also-shared");
+  std::filesystem::create_symlink("also-shared/Vantrell.ini", dir / "Vantrell.ini");
+  ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", "New");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Vantrell.ini"));
+  EXPECT_EQ(readFile(dir / "shared" / "Vantrell.ini"), "[FormMain]\r\nTitle=New\r\n");
 }
 
 // Runs write(file, section) for "Editor" and "Update" in two processes at
