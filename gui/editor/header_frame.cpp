@@ -38,6 +38,9 @@ TframeVantrell::TframeVantrell(QWidget* parent)
   // drop-down list before the window is first shown; the list is built when
   // it is first opened.
   edProgPath_->setLineEdit(new QLineEdit(edProgPath_));
+  // No completion as the user types: a completed text is shown but never
+  // reported as typed, so the window would show one path and save another.
+  edProgPath_->setCompleter(nullptr);
   edProgPath_->setInsertPolicy(QComboBox::NoInsert);
   edProgPath_->addItems({"%cdrom%\\", "%cdrom%\\Apps\\", "%cdrom%\\Install\\", "%SystemDrive%\\",
                          "%SystemDrive%\\Apps\\", "%SystemDrive%\\Install\\"});

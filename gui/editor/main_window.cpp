@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -256,8 +258,12 @@ void TfrmMain::formCreate() {
   setWindowTitle("Vantrell.cmd Creator v" + programVersion_);
   document_.setUnsavedChanges(false);
 
+  // An earlier run's Execute.cmd goes, unless it is a file the user asked to open.
+  const auto execute = env_.programFolder / "Execute.cmd";
   std::error_code ignored;
-  std::filesystem::remove(env_.programFolder / "Execute.cmd", ignored);
+  if (std::none_of(env_.arguments.begin(), env_.arguments.end(),
+                   [&](const std::string& argument) { return std::filesystem::equivalent(argument, execute, ignored); }))
+    std::filesystem::remove(execute, ignored);
   actUpDownUpdate();
   buildLanguageMenu();
 }

@@ -85,7 +85,8 @@ void TfrmMain::rebuildRecentMenu() {
   recentActions_.clear();
   int number = 0;
   for (const RecentFile& entry : recentFiles_.entries()) {
-    auto* action = new QAction(QString("&%1 %2").arg(++number).arg(toQt(entry.path)), File1_);
+    // "&" in a path is a path's, not the mark of a shortcut letter.
+    auto* action = new QAction(QString("&%1 %2").arg(++number).arg(toQt(entry.path).replace('&', "&&")), File1_);
     action->setObjectName(QString("MRUItem%1").arg(number));
     File1_->insertAction(N4_, action);
     connect(action, &QAction::triggered, this, [this, entry] { run([this, entry] { openRecent(entry); }); });

@@ -132,6 +132,37 @@ class MainWindowTest : public QObject {
     QVERIFY(!std::filesystem::exists(folder / "Execute.cmd"));
   }
 
+  // Unless the user named it on the command line: then it is opened.
+  void anExecuteFileNamedOnTheCommandLineIsKeptAndRead() {
+    TempDir folder;
+    test::writeFile(folder / "Execute.cmd", "REG ADD %KEY%\\005 /VE /D \"Kept\" /f\r\n");
+    ScriptedDesktop desktop;
+    EditorWindows windows(
+        EditorEnvironment{folder.path(), desktop, kScreen, {(folder / "Execute.cmd").string()}});
+    windows.frmMain.show();
+    QTRY_COMPARE(windows.frmMain.document().rowCount(), std::size_t{1});
+    QVERIFY(std::filesystem::exists(folder / "Execute.cmd"));
+    QCOMPARE(desktop.errors, QStringList());
+  }
+
+  // What the Program Path box shows is what the document holds: typing
+  // a beginning of a listed path is not completed to that path.
+  void theProgramPathTypedIsTheOneShownAndKept() {
+    Editor editor;
+    editor.main().show();
+    QApplication::setActiveWindow(&editor.main());
+    QVERIFY(QTest::qWaitForWindowActive(&editor.main()));
+    auto* path = editor.control<QComboBox>("edProgPath");
+    path->lineEdit()->setFocus();
+    path->lineEdit()->selectAll();
+    QTest::keyClick(path->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(path->lineEdit(), "%cd");
+    QCOMPARE(path->currentText(), QString("%cd"));
+    QTest::keyClick(path->lineEdit(), Qt::Key_Tab);
+    QCOMPARE(path->currentText(), QString("%cd"));
+    QCOMPARE(editor.main().document().header().programPath, std::string("%cd"));
+  }
+
   void everyNamedPartExists() {
     Editor editor;
     for (const char* name : {"File1",

@@ -129,7 +129,8 @@ class OpenSaveTest : public QObject {
     copyPlugins(editor.folder.path(), {plugin.toUtf8().constData()});
     fillList(editor);
     editor.main().document().setUnsavedChanges(false);
-    const auto file = editor.folder / "doc.cmd";
+    // An "&" in the name is shown as itself in the recent-files menu.
+    const auto file = editor.folder / "doc & more.cmd";
     editor.desktop.chooseFiles({FileChoice{file, 1}});
     editor.action("Open1")->trigger();
     QVERIFY2(editor.desktop.errors.isEmpty(), qPrintable(editor.desktop.errors.join('\n')));
@@ -140,7 +141,7 @@ class OpenSaveTest : public QObject {
     QCOMPARE(editor.control<SpinEdit>("spnIncrement")->text(), increment);
     QCOMPARE(editor.rows(), rows);
     QVERIFY(!editor.main().unsavedChanges());
-    QCOMPARE(recentCaptions(editor), QStringList{"&1 " + QString::fromStdString(file.string())});
+    QCOMPARE(recentCaptions(editor), QStringList{"&1 " + QString::fromStdString(file.string()).replace("&", "&&")});
   }
 
   void failedOpenKeepsTheDocument_data() {
