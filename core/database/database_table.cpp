@@ -194,6 +194,16 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   return locateDecoded(index, utf8);
 }
 
+// Whether the record stored as row `row` got a number as its key.
+bool DatabaseTable::keyNumbered(std::int64_t row) const {
+  const Statement key = prepare("SELECT typeof(" + quoted(definition_.columns.front().name) + ") FROM " +
+                                quoted(definition_.name) + " WHERE rowid = ?1");
+  sqlite3_bind_int64(key.get(), 1, row);
+  if (sqlite3_step(key.get()) != SQLITE_ROW) return false;
+  const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(key.get(), 0));
+  return type && std::string_view(type) == "integer";
+}
+
 // A value stored in the Windows code page, as a blob or as NULL is listed as
 // its UTF-8 text (forEachText), which the search by value cannot match: the
 // column is read through in key order, each value decoded as it is listed.
@@ -290,14 +300,19 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
   // A table's own rule (a trigger, a conflict clause) can drop the row
   // without an error: then nothing was stored, and saying so is the answer.
   const bool ignored = code == SQLITE_OK && sqlite3_changes(db) != 1;
+  // A table that does not number its records itself (a key that is no
+  // INTEGER PRIMARY KEY) leaves the new record without a key: it could
+  // never be found again, so it is not kept.
+  const bool unnumbered = code == SQLITE_OK && !ignored && !keyNumbered(sqlite3_last_insert_rowid(db));
   sqlite3_reset(insert);
   sqlite3_clear_bindings(insert);
-  if (code == SQLITE_OK && !ignored) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK || ignored) {
+  if (code == SQLITE_OK && !ignored && !unnumbered) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK || ignored || unnumbered) {
     try {
-      if (ignored)
-        throw DatabaseError(res::kCannotStoreRecord, {std::string(definition_.name), connection_->file().string(),
-                                                      LoadResString(res::kRecordIgnored)});
+      if (ignored || unnumbered)
+        throw DatabaseError(res::kCannotStoreRecord,
+                            {std::string(definition_.name), connection_->file().string(),
+                             LoadResString(ignored ? res::kRecordIgnored : res::kRecordsNotNumbered)});
       fail(code);
     } catch (...) {
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -87,6 +87,7 @@ class DatabaseTable {
   // Puts the cursor on the first record whose key is at least `key`.
   void positionAt(std::int64_t key);
   bool locateDecoded(std::size_t column, std::string_view utf8);
+  bool keyNumbered(std::int64_t row) const;
   void step(sqlite3_stmt* statement);
   void storePending(const std::vector<std::optional<std::string>>& values);
 

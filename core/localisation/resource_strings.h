@@ -76,6 +76,7 @@ struct ResourceString {
   X(kColumnHoldsNoYesNo, 414, "The column %s does not hold yes or no.") \
   X(kInvalidConnectionString, 415, "The program database cannot be opened: %s") \
   X(kRecordIgnored, 416, "the table's own rules turned the record away") \
+  X(kRecordsNotNumbered, 417, "the table gives new records no number of their own") \
   /* The update program. */ \
   X(kNotAnInteger, 500, "'%s' is not a valid integer value") \
   X(kRefusedFileName, 501, "Refused file name \"%s\": %s") \

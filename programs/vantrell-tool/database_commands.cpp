@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -57,9 +58,19 @@ std::string connectionString(const Options& options, AccessMode mode) {
       file.empty() ? programFolder() / kProgramDatabaseFileName : std::filesystem::path(file), mode);
 }
 
+// The record's number; null for a key that holds none, which a database
+// made elsewhere can have.
+nlohmann::ordered_json keyJson(const DatabaseTable& table) {
+  const std::string key = table.text(programs::kProgID);
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  if (error != std::errc() || end != key.data() + key.size() || key.empty()) return nullptr;
+  return number;
+}
+
 nlohmann::ordered_json recordJson(const DatabaseTable& table) {
   const ProgramRecord program = currentProgram(table);
-  return {{"ProgID", std::stoll(table.text(programs::kProgID))},
+  return {{"ProgID", keyJson(table)},
           {"ProgramName", program.programName},
           {"Executable", program.executable},
           {"Parameters", program.parameters},

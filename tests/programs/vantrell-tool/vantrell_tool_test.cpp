@@ -193,6 +193,30 @@ TEST(VantrellTool, DbReportsFileAndUsageErrors) {
     EXPECT_EQ(runTool(dir, wrong).status, 2) << wrong;
 }
 
+// A database made elsewhere whose key is no INTEGER PRIMARY KEY gives new
+// records no number: such a record is refused, not stored to be lost, and a
+// record already there without a number is shown with a null key.
+TEST(VantrellTool, DbRefusesToStoreARecordItCouldNeverFindAgain) {
+  TempDir dir;
+  const auto file = dir / "made-elsewhere.mdb";
+  vantrell::test::RawDatabase(file).exec(
+      "CREATE TABLE Programs (ProgID INT PRIMARY KEY, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+      "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT);"
+      "INSERT INTO Programs (ProgID, ProgramName, Executable) VALUES (1, '7-Zip', '7z.exe');"
+      "INSERT INTO Programs (ProgramName, Executable) VALUES ('Nameless key', 'n.exe')");
+  const std::string db = " --database " + file.string();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ToolRun added = runTool(dir, "db add --name Notepad++ --file npp.exe" + db);
+    EXPECT_EQ(added.status, 1) << added.out;
+    EXPECT_NE(added.err.find("gives new records no number of their own"), std::string::npos) << added.err;
+  }
+  EXPECT_EQ(vantrell::test::RawDatabase(file).count(), 2);
+
+  const ToolRun found = runTool(dir, "db find 'Nameless key'" + db);
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_TRUE(nlohmann::ordered_json::parse(found.out)["ProgID"].is_null()) << found.out;
+}
+
 TEST(VantrellTool, DbListReadsTheShippedCatalogue) {
   TempDir dir;
   const ToolRun run = runTool(dir, "db list");
