@@ -76,11 +76,10 @@ void DatabaseTable::open(DatabaseConnection& connection) {
 }
 
 void DatabaseTable::close() {
-  current_ = nullptr;
+  current_.reset();
   pending_.reset();
   walk_.reset();
-  locate_[0].reset();
-  locate_[1].reset();
+  locate_.reset();
   locateColumn_.clear();
   insert_.reset();
   connection_ = nullptr;
@@ -90,22 +89,30 @@ void DatabaseTable::requireActive() const {
   if (!active()) throw DatabaseError(res::kTableNotOpen, {std::string(definition_.name)});
 }
 
-void DatabaseTable::step(sqlite3_stmt* statement) {
+bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
   const int code = sqlite3_step(statement);
-  if (code == SQLITE_ROW) {
-    current_ = statement;
-    return;
+  if (code != SQLITE_ROW) {
+    sqlite3_reset(statement);
+    if (code != SQLITE_DONE) connection_->fail(doing, {std::string(definition_.name)}, code);
+    return false;
   }
-  current_ = nullptr;
+  Record record;
+  record.key = sqlite3_column_int64(statement, 0);
+  for (int i = 0; i < static_cast<int>(definition_.columns.size()); ++i) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+    record.texts.emplace_back(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+    record.yes.push_back(isYes(statement, i));
+  }
   sqlite3_reset(statement);
-  if (code != SQLITE_DONE) connection_->fail(res::kCannotReadTable, {std::string(definition_.name)}, code);
+  current_ = std::move(record);
+  return true;
 }
 
 void DatabaseTable::positionAt(std::int64_t key) {
   requireActive();
   sqlite3_reset(walk_.get());
   sqlite3_bind_int64(walk_.get(), 1, key);
-  step(walk_.get());
+  if (!step(walk_.get())) current_.reset();
 }
 
 void DatabaseTable::first() { positionAt(std::numeric_limits<std::int64_t>::min()); }
@@ -113,17 +120,11 @@ void DatabaseTable::first() { positionAt(std::numeric_limits<std::int64_t>::min(
 void DatabaseTable::next() {
   requireActive();
   if (!current_) return;
-  if (current_ == walk_.get()) {
-    step(walk_.get());
+  if (current_->key == std::numeric_limits<std::int64_t>::max()) {
+    current_.reset();
     return;
   }
-  // The cursor stands on a located record: go on from the one after it.
-  const std::int64_t key = sqlite3_column_int64(current_, 0);
-  if (key == std::numeric_limits<std::int64_t>::max()) {
-    current_ = nullptr;
-    return;
-  }
-  positionAt(key + 1);
+  positionAt(current_->key + 1);
 }
 
 std::size_t DatabaseTable::columnIndex(std::string_view column) const {
@@ -136,9 +137,7 @@ std::string_view DatabaseTable::textView(std::string_view column) const {
   requireActive();
   const int index = static_cast<int>(columnIndex(column));
   if (!current_) throw DatabaseError(res::kNoCurrentRecord, {std::string(definition_.name)});
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(current_, index));
-  if (!bytes) return {};
-  return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(current_, index)));
+  return current_->texts[static_cast<std::size_t>(index)];
 }
 
 std::string DatabaseTable::text(std::string_view column) const { return toUtf8(textView(column)); }
@@ -147,7 +146,7 @@ bool DatabaseTable::yesNo(std::string_view column) const {
   requireActive();
   const int index = static_cast<int>(columnIndex(column));
   if (!current_) throw DatabaseError(res::kNoCurrentRecord, {std::string(definition_.name)});
-  return isYes(current_, index);
+  return current_->yes[static_cast<std::size_t>(index)];
 }
 
 void DatabaseTable::forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit) {
@@ -169,29 +168,14 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   requireActive();
   const std::size_t index = columnIndex(column);
   if (!equalsIgnoringAsciiCase(locateColumn_, definition_.columns[index].name)) {
-    // Two statements take turns, so a search that finds nothing leaves the
-    // record found before it readable.
-    if (current_ == locate_[0].get() || current_ == locate_[1].get()) current_ = nullptr;
     const std::string key = quoted(definition_.columns.front().name);
-    const std::string sql = "SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " +
-                            quoted(definition_.columns[index].name) + " = ?1 ORDER BY " + key + " LIMIT 1";
-    locate_[0] = prepare(sql);
-    locate_[1] = prepare(sql);
+    locate_ = prepare("SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " +
+                      quoted(definition_.columns[index].name) + " = ?1 ORDER BY " + key + " LIMIT 1");
     locateColumn_ = definition_.columns[index].name;
   }
-  sqlite3_stmt* search = current_ == locate_[0].get() ? locate_[1].get() : locate_[0].get();
   const std::string utf8 = toUtf8(value);
-  sqlite3_reset(search);
-  sqlite3_bind_text(search, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-  const int code = sqlite3_step(search);
-  if (code == SQLITE_ROW) {
-    if (current_ && current_ != search) sqlite3_reset(current_);
-    current_ = search;
-    return true;
-  }
-  sqlite3_reset(search);
-  if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
-  return locateDecoded(index, utf8);
+  sqlite3_bind_text(locate_.get(), 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  return step(locate_.get(), res::kCannotSearchTable) || locateDecoded(index, utf8);
 }
 
 // Whether the record stored as row `row` got a number as its key.
@@ -224,9 +208,8 @@ bool DatabaseTable::locateDecoded(std::size_t column, std::string_view utf8) {
     return false;
   }
   sqlite3_reset(scan.get());
-  if (current_) sqlite3_reset(current_);
   positionAt(*found);
-  return current_ != nullptr;
+  return current_.has_value();
 }
 
 void DatabaseTable::append() {
@@ -279,9 +262,7 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
     }
     insert_ = prepare("INSERT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters + ")");
   }
-  // The walk may hold the read lock of an unfinished step; writing needs it free.
-  if (current_) sqlite3_reset(current_);
-  current_ = nullptr;
+  current_.reset();
 
   int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) fail(code);

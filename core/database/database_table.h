@@ -47,7 +47,7 @@ class DatabaseTable {
   bool active() const { return connection_ != nullptr; }
 
   void first();
-  bool eof() const { return current_ == nullptr; }
+  bool eof() const { return !current_; }
   void next();
 
   // The current record's value; no value reads as "" and as no.
@@ -88,17 +88,26 @@ class DatabaseTable {
   void positionAt(std::int64_t key);
   bool locateDecoded(std::size_t column, std::string_view utf8);
   bool keyNumbered(std::int64_t row) const;
-  void step(sqlite3_stmt* statement);
+  // Steps the statement and keeps the record it stands on, if any, then
+  // resets it: no read stays open between calls, so other programs can write.
+  bool step(sqlite3_stmt* statement, const ResourceString& doing = res::kCannotReadTable);
   void storePending(const std::vector<std::optional<std::string>>& values);
 
   TableDefinition definition_;
   std::string columnList_;
   DatabaseConnection* connection_ = nullptr;
   Statement walk_;
-  Statement locate_[2];
+  Statement locate_;
   std::string locateColumn_;
   Statement insert_;
-  sqlite3_stmt* current_ = nullptr;
+  // The record the cursor stands on: its key, and each column's text and
+  // whether it reads as yes.
+  struct Record {
+    std::int64_t key = 0;
+    std::vector<std::string> texts;
+    std::vector<bool> yes;
+  };
+  std::optional<Record> current_;
   std::optional<std::vector<std::optional<std::string>>> pending_;
 };
 

@@ -320,6 +320,28 @@ TEST(ProgramDatabase, AWriteCutShortIsRolledBackWhenTheFileIsNextRead) {
   EXPECT_EQ(walk(db.table), (std::vector<ProgramRecord>{ProgramRecord{"kept", "", "", false, "", "", ""}}));
 }
 
+// A table standing on a record, as the dialogs keep it while they are open,
+// holds no read open: another program can store its records meanwhile.
+TEST(ProgramDatabase, AnOpenTableLetsOtherProgramsWrite) {
+  TempDir dir;
+  const auto file = test::makeProgramDatabase(dir);
+  {
+    Opened writer(readWrite(file));
+    storeProgram(writer.table, kSevenZip);
+    storeProgram(writer.table, kVlc);
+  }
+  Opened db(readOnly(file));
+  ASSERT_FALSE(db.table.eof());
+  db.table.next();
+  ASSERT_TRUE(db.table.locate(programs::kProgramName, "7-Zip"));
+  EXPECT_NO_THROW(RawDatabase(file).exec("INSERT INTO Programs (ProgramName) VALUES ('Stored meanwhile')"));
+  EXPECT_EQ(currentProgram(db.table), kSevenZip);
+  db.table.next();
+  EXPECT_EQ(currentProgram(db.table), kVlc);
+  db.table.next();
+  EXPECT_EQ(currentProgram(db.table).programName, "Stored meanwhile");
+}
+
 TEST(ProgramDatabase, AWriteLockHeldElsewhereGivesAClearErrorAndStoresNothing) {
   TempDir dir;
   const auto file = test::makeProgramDatabase(dir);
