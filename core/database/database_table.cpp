@@ -178,10 +178,18 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   return step(locate_.get(), res::kCannotSearchTable) || locateDecoded(index, utf8);
 }
 
-// Whether the record stored as row `row` got a number as its key.
+// Whether the record stored as row `row` got a number as its key. Asked in
+// the middle of the insert's transaction, so it answers instead of raising:
+// a table without row numbers (WITHOUT ROWID) has no such row to ask for.
 bool DatabaseTable::keyNumbered(std::int64_t row) const {
-  const Statement key = prepare("SELECT typeof(" + quoted(definition_.columns.front().name) + ") FROM " +
-                                quoted(definition_.name) + " WHERE rowid = ?1");
+  const std::string sql = "SELECT typeof(" + quoted(definition_.columns.front().name) + ") FROM " +
+                          quoted(definition_.name) + " WHERE rowid = ?1";
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return false;
+  }
+  const Statement key(raw);
   sqlite3_bind_int64(key.get(), 1, row);
   if (sqlite3_step(key.get()) != SQLITE_ROW) return false;
   const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(key.get(), 0));

@@ -215,6 +215,16 @@ TEST(VantrellTool, DbRefusesToStoreARecordItCouldNeverFindAgain) {
   const ToolRun found = runTool(dir, "db find 'Nameless key'" + db);
   ASSERT_EQ(found.status, 0) << found.err;
   EXPECT_TRUE(nlohmann::ordered_json::parse(found.out)["ProgID"].is_null()) << found.out;
+
+  // A table without row numbers at all: refused the same way, nothing left half-done.
+  const auto keyed = dir / "without-rowid.mdb";
+  vantrell::test::RawDatabase(keyed).exec(
+      "CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY DEFAULT 7, ProgramName TEXT, Executable TEXT, "
+      "Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT) WITHOUT ROWID");
+  const ToolRun added = runTool(dir, "db add --name Notepad++ --file npp.exe --database " + keyed.string());
+  EXPECT_EQ(added.status, 1) << added.out;
+  EXPECT_NE(added.err.find("gives new records no number of their own"), std::string::npos) << added.err;
+  EXPECT_EQ(vantrell::test::RawDatabase(keyed).count(), 0);
 }
 
 TEST(VantrellTool, DbListReadsTheShippedCatalogue) {
