@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <new>
 
 #include "core/base/ascii_case.h"
 #include "core/base/text_codec.h"
@@ -42,6 +43,7 @@ bool isYes(sqlite3_stmt* statement, int index) {
 }  // namespace
 
 void DatabaseTable::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void DatabaseTable::ValueDeleter::operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
 
 DatabaseTable::DatabaseTable(TableDefinition definition) : definition_(definition) {
   for (const auto& column : definition_.columns) {
@@ -65,9 +67,15 @@ void DatabaseTable::open(DatabaseConnection& connection) {
   if (!connection.connected()) throw DatabaseError(res::kConnectionNotOpen);
   connection_ = &connection;
   try {
-    const std::string key = quoted(definition_.columns.front().name);
-    walk_ = prepare("SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " + key +
-                    " >= ?1 ORDER BY " + key);
+    const std::string table = quoted(definition_.name);
+    sqlite3_stmt* probe = nullptr;
+    const bool numbered = sqlite3_prepare_v2(connection.handle(), ("SELECT rowid FROM " + table).c_str(), -1, &probe,
+                                             nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    place_ = numbered ? "rowid" : quoted(definition_.columns.front().name);
+    const std::string select = "SELECT " + columnList_ + ", " + place_ + " FROM " + table + " WHERE " + place_;
+    seek_ = prepare(select + " >= ?1 ORDER BY " + place_);
+    walk_ = prepare(select + " > ?1 ORDER BY " + place_);
     first();
   } catch (...) {
     close();
@@ -78,6 +86,7 @@ void DatabaseTable::open(DatabaseConnection& connection) {
 void DatabaseTable::close() {
   current_.reset();
   pending_.reset();
+  seek_.reset();
   walk_.reset();
   locate_.reset();
   locateColumn_.clear();
@@ -90,41 +99,49 @@ void DatabaseTable::requireActive() const {
 }
 
 bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
+  struct ResetWhenDone {
+    sqlite3_stmt* statement;
+    ~ResetWhenDone() { sqlite3_reset(statement); }
+  } const resetWhenDone{statement};
   const int code = sqlite3_step(statement);
   if (code != SQLITE_ROW) {
-    sqlite3_reset(statement);
     if (code != SQLITE_DONE) connection_->fail(doing, {std::string(definition_.name)}, code);
     return false;
   }
+  const int columns = static_cast<int>(definition_.columns.size());
   Record record;
-  record.key = sqlite3_column_int64(statement, 0);
-  for (int i = 0; i < static_cast<int>(definition_.columns.size()); ++i) {
+  record.place.reset(sqlite3_value_dup(sqlite3_column_value(statement, columns)));
+  if (!record.place) throw std::bad_alloc();
+  for (int i = 0; i < columns; ++i) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
     record.texts.emplace_back(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
     record.yes.push_back(isYes(statement, i));
   }
-  sqlite3_reset(statement);
   current_ = std::move(record);
   return true;
 }
 
-void DatabaseTable::positionAt(std::int64_t key) {
+void DatabaseTable::positionAt(std::int64_t place) {
   requireActive();
-  sqlite3_reset(walk_.get());
-  sqlite3_bind_int64(walk_.get(), 1, key);
-  if (!step(walk_.get())) current_.reset();
+  sqlite3_bind_int64(seek_.get(), 1, place);
+  if (!step(seek_.get())) current_.reset();
+}
+
+void DatabaseTable::positionAt(sqlite3_value* place) {
+  requireActive();
+  sqlite3_bind_value(seek_.get(), 1, place);
+  if (!step(seek_.get())) current_.reset();
 }
 
 void DatabaseTable::first() { positionAt(std::numeric_limits<std::int64_t>::min()); }
 
+// The record after the current one is the first whose place is greater, with
+// the place bound as the value it is: a text or fraction compares as itself.
 void DatabaseTable::next() {
   requireActive();
   if (!current_) return;
-  if (current_->key == std::numeric_limits<std::int64_t>::max()) {
-    current_.reset();
-    return;
-  }
-  positionAt(current_->key + 1);
+  sqlite3_bind_value(walk_.get(), 1, current_->place.get());
+  if (!step(walk_.get())) current_.reset();
 }
 
 std::size_t DatabaseTable::columnIndex(std::string_view column) const {
@@ -169,7 +186,7 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   const std::size_t index = columnIndex(column);
   if (!equalsIgnoringAsciiCase(locateColumn_, definition_.columns[index].name)) {
     const std::string key = quoted(definition_.columns.front().name);
-    locate_ = prepare("SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " +
+    locate_ = prepare("SELECT " + columnList_ + ", " + place_ + " FROM " + quoted(definition_.name) + " WHERE " +
                       quoted(definition_.columns[index].name) + " = ?1 ORDER BY " + key + " LIMIT 1");
     locateColumn_ = definition_.columns[index].name;
   }
@@ -200,24 +217,19 @@ bool DatabaseTable::keyNumbered(std::int64_t row) const {
 // its UTF-8 text (forEachText), which the search by value cannot match: the
 // column is read through in key order, each value decoded as it is listed.
 bool DatabaseTable::locateDecoded(std::size_t column, std::string_view utf8) {
-  const std::string key = quoted(definition_.columns.front().name);
-  const Statement scan = prepare("SELECT " + key + ", " + quoted(definition_.columns[column].name) + " FROM " +
-                                 quoted(definition_.name) + " WHERE " + key + " IS NOT NULL ORDER BY " + key);
-  std::optional<std::int64_t> found;
+  const Statement scan = prepare("SELECT " + place_ + ", " + quoted(definition_.columns[column].name) + " FROM " +
+                                 quoted(definition_.name) + " ORDER BY " + quoted(definition_.columns.front().name));
   int code;
-  while (!found && (code = sqlite3_step(scan.get())) == SQLITE_ROW) {
+  while ((code = sqlite3_step(scan.get())) == SQLITE_ROW) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
     const std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1)));
-    const bool same = isValidUtf8(value) ? value == utf8 : toUtf8(value) == utf8;
-    if (same) found = sqlite3_column_int64(scan.get(), 0);
+    if (isValidUtf8(value) ? value == utf8 : toUtf8(value) == utf8) {
+      positionAt(sqlite3_column_value(scan.get(), 0));
+      return current_.has_value();
+    }
   }
-  if (!found) {
-    if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
-    return false;
-  }
-  sqlite3_reset(scan.get());
-  positionAt(*found);
-  return current_.has_value();
+  if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);
+  return false;
 }
 
 void DatabaseTable::append() {

@@ -16,6 +16,7 @@
 #include "core/database/database_connection.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace vantrell {
 
@@ -28,6 +29,8 @@ struct ColumnDefinition {
 };
 
 // The first column must be the auto-numbered key; it orders the records.
+// A table made elsewhere may hold keys that are no numbers: it is walked in
+// the order its rows are stored (or by key where it has no row numbers).
 struct TableDefinition {
   std::string_view name;
   std::span<const ColumnDefinition> columns;
@@ -79,13 +82,19 @@ class DatabaseTable {
     void operator()(sqlite3_stmt* statement) const;
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+  struct ValueDeleter {
+    void operator()(sqlite3_value* value) const;
+  };
+  using Value = std::unique_ptr<sqlite3_value, ValueDeleter>;
 
   Statement prepare(const std::string& sql) const;
   std::size_t columnIndex(std::string_view column) const;
   const ColumnDefinition& writableColumn(std::string_view column, ColumnKind kind) const;
   void requireActive() const;
-  // Puts the cursor on the first record whose key is at least `key`.
-  void positionAt(std::int64_t key);
+  // Puts the cursor on the first record whose place in the walk is at least
+  // `place`: a row number, or a key in a table without row numbers.
+  void positionAt(std::int64_t place);
+  void positionAt(sqlite3_value* place);
   bool locateDecoded(std::size_t column, std::string_view utf8);
   bool keyNumbered(std::int64_t row) const;
   // Steps the statement and keeps the record it stands on, if any, then
@@ -96,14 +105,19 @@ class DatabaseTable {
   TableDefinition definition_;
   std::string columnList_;
   DatabaseConnection* connection_ = nullptr;
+  // What orders the walk: the row number, which is the key in our own tables
+  // and never repeats; the key in a table without row numbers, which then
+  // is unique and never NULL. Every record selected carries it last.
+  std::string place_;
+  Statement seek_;
   Statement walk_;
   Statement locate_;
   std::string locateColumn_;
   Statement insert_;
-  // The record the cursor stands on: its key, and each column's text and
-  // whether it reads as yes.
+  // The record the cursor stands on: its place in the walk, and each
+  // column's text and whether it reads as yes.
   struct Record {
-    std::int64_t key = 0;
+    Value place;
     std::vector<std::string> texts;
     std::vector<bool> yes;
   };

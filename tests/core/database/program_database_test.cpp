@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -237,6 +238,48 @@ TEST(ProgramDatabase, LocateFindsANameAsItIsListedWhateverItIsStoredAs) {
   EXPECT_TRUE(db.table.locate(programs::kProgramName, "Caf\xE9")) << "the name as the older program typed it";
   EXPECT_FALSE(db.table.locate(programs::kProgramName, "Cafe"));
   EXPECT_EQ(currentProgram(db.table).executable, "cafe.exe");
+}
+
+// Tables made elsewhere may hold keys that are no row numbers: text, NULL,
+// fractions, even in a table without row numbers. The walk meets every
+// record once and ends; a record found by name walks on from there.
+TEST(ProgramDatabase, EveryRecordIsWalkedOnceWhateverItsKey) {
+  struct Case {
+    const char* table;
+    std::vector<std::string> walked;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE Programs (ProgID INT PRIMARY KEY, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+       "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT)",
+       {"Two", "Text key", "Null key", "Half key", "One", "Blob key"}},
+      {"CREATE TABLE Programs (ProgID PRIMARY KEY NOT NULL, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+       "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT) WITHOUT ROWID",
+       {"One", "Two", "Half key", "Text key", "Blob key"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempDir dir;
+    const auto file = dir / "made-elsewhere.mdb";
+    RawDatabase raw(file);
+    raw.exec(c.table);
+    raw.exec("INSERT INTO Programs (ProgID, ProgramName) VALUES (2, 'Two');"
+             "INSERT INTO Programs (ProgID, ProgramName) VALUES ('abc', 'Text key');"
+             "INSERT OR IGNORE INTO Programs (ProgID, ProgramName) VALUES (NULL, 'Null key');"
+             "INSERT INTO Programs (ProgID, ProgramName) VALUES (2.5, 'Half key');"
+             "INSERT INTO Programs (ProgID, ProgramName) VALUES (1, 'One');"
+             "INSERT INTO Programs (ProgID, ProgramName) VALUES (x'00', 'Blob key')");
+    Opened db(readOnly(file));
+    std::vector<std::string> walked;
+    for (db.table.first(); !db.table.eof() && walked.size() < 20; db.table.next())
+      walked.push_back(db.table.text(programs::kProgramName));
+    EXPECT_EQ(walked, c.walked);
+
+    ASSERT_TRUE(db.table.locate(programs::kProgramName, "Text key"));
+    db.table.next();
+    ASSERT_FALSE(db.table.eof());
+    const auto after = std::find(c.walked.begin(), c.walked.end(), "Text key") + 1;
+    EXPECT_EQ(db.table.text(programs::kProgramName), *after);
+  }
 }
 
 TEST(ProgramDatabase, MissingValuesReadAsEmptyAndNo) {
