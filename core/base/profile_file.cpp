@@ -14,6 +14,7 @@
 #include "core/base/ascii_case.h"
 #include "core/base/atomic_file.h"
 #include "core/base/line_breaks.h"
+#include "core/base/text_codec.h"
 
 namespace vantrell {
 namespace {
@@ -87,6 +88,40 @@ std::string_view withoutOuterQuotes(std::string_view value) {
 
 std::string_view skipBom(std::string_view text) {
   return text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text;
+}
+
+// Windows editors save "Unicode" text as UTF-16 with a byte-order mark. Such
+// a file is worked on as UTF-8 and written back as UTF-16 in the same order.
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+struct FileText {
+  std::string text;
+  std::optional<bool> utf16BigEndian;
+};
+
+// The file's text as UTF-8, or nothing when it claims UTF-16 and is none.
+std::optional<FileText> decoded(std::string content) {
+  const bool little = content.starts_with(kUtf16LeBom);
+  if (!little && !content.starts_with(kUtf16BeBom)) return FileText{std::move(content), std::nullopt};
+  std::optional<std::string> text = utf16ToUtf8(std::string_view(content).substr(2), !little);
+  if (!text) return std::nullopt;
+  return FileText{std::move(*text), !little};
+}
+
+std::string encoded(const std::string& text, std::optional<bool> utf16BigEndian) {
+  if (!utf16BigEndian) return text;
+  return std::string(*utf16BigEndian ? kUtf16BeBom : kUtf16LeBom) + utf8ToUtf16(text, *utf16BigEndian);
+}
+
+// A value cut to the read limit; a UTF-8 text is cut before the character
+// the limit would split.
+std::string cutToLimit(std::string_view value) {
+  if (value.size() <= kProfileValueLimit) return std::string(value);
+  std::size_t end = kProfileValueLimit;
+  if (isValidUtf8(value))
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  return std::string(value.substr(0, end));
 }
 
 void requireStorableName(std::string_view name, const char* what) {
@@ -202,13 +237,13 @@ std::string ProfileSnapshot::readString(std::string_view section, std::string_vi
                                         std::string_view fallback) const {
   const auto value = find(section, key);
   if (!value) return std::string(fallback);
-  return std::string(value->substr(0, kProfileValueLimit));
+  return cutToLimit(*value);
 }
 
 std::int32_t ProfileSnapshot::readInteger(std::string_view section, std::string_view key, std::int32_t fallback) const {
   const auto value = find(section, key);
   if (!value) return fallback;
-  return parseProfileInteger(value->substr(0, kProfileValueLimit)).value_or(fallback);
+  return parseProfileInteger(cutToLimit(*value)).value_or(fallback);
 }
 
 bool ProfileSnapshot::readBool(std::string_view section, std::string_view key, bool fallback) const {
@@ -284,7 +319,8 @@ ProfileSnapshot ProfileFile::read() const {
   } catch (const std::system_error&) {
     content.clear();
   }
-  return ProfileSnapshot(std::move(content));
+  std::optional<FileText> text = decoded(std::move(content));
+  return ProfileSnapshot(text ? std::move(text->text) : std::string());
 }
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const {
@@ -343,21 +379,23 @@ void ProfileFile::writeGroup(std::span<const ProfileValue> values) const {
   const ProfileWriteError failure(path_);
   const FolderLock lock(path_);
   if (!lock.held()) throw failure;
-  std::string current;
+  std::string content;
   try {
-    readWholeFile(path_, current);
+    readWholeFile(path_, content);
   } catch (const std::system_error&) {
     throw failure;  // rewriting a file we cannot read would lose its content
   }
+  std::optional<FileText> current = decoded(std::move(content));
+  if (!current) throw failure;
   for (const ProfileValue& v : values) {
-    std::string updated = withProfileValue(current, v.section, v.key, v.value);
-    if (updated == current) continue;
+    std::string updated = withProfileValue(current->text, v.section, v.key, v.value);
+    if (updated == current->text) continue;
     try {
-      replaceFileAtomically(path_, updated, beforeReplace_);
+      replaceFileAtomically(path_, encoded(updated, current->utf16BigEndian), beforeReplace_);
     } catch (const std::exception&) {
       throw failure;
     }
-    current = std::move(updated);
+    current->text = std::move(updated);
   }
 }
 

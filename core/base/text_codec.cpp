@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 namespace vantrell {
 namespace {
@@ -82,6 +83,23 @@ class Cp1252Decoder {
   iconv_t cd_;
 };
 
+// The whole text converted at once, or nothing when the converter refuses a
+// byte of it. Every conversion done here at most doubles the byte count.
+std::optional<std::string> converted(const char* to, const char* from, std::string_view text) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(2 * text.size() + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  const bool done = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!done) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
@@ -108,6 +126,18 @@ std::string toUtf8(std::string_view bytes) {
   static std::mutex inUse;
   const std::lock_guard lock(inUse);
   return decoder.decode(bytes);
+}
+
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  return converted("UTF-8", bigEndian ? "UTF-16BE" : "UTF-16LE", bytes);
+}
+
+std::string utf8ToUtf16(std::string_view text, bool bigEndian) {
+  const std::string utf8 = toUtf8(text);
+  std::optional<std::string> utf16 = converted(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8", utf8);
+  if (!utf16) throw std::runtime_error("the text cannot be converted to UTF-16");
+  return std::move(*utf16);
 }
 
 }  // namespace vantrell

@@ -17,6 +17,12 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct ReadCase {
   const char* name;
   std::string content;
@@ -67,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"cut_at_2047", "[S]\r\nK=" + std::string(3000, 'x') + "\r\n", "S", "K",
                                std::string(2047, 'x')},
                       ReadCase{"cut_after_quotes_removed", "[S]\r\nK=\"" + std::string(2047, 'y') + "\"\r\n", "S", "K",
-                               std::string(2047, 'y')}),
+                               std::string(2047, 'y')},
+                      ReadCase{"cut_before_a_character_it_would_split", "[S]\r\nK=" + repeated("\xC3\xA9", 1100), "S",
+                               "K", repeated("\xC3\xA9", 1023)},
+                      ReadCase{"cut_of_bytes_that_are_no_utf8_at_2047", "[S]\r\nK=" + repeated("\xC3\xA9", 1100) + "\xE9",
+                               "S", "K", repeated("\xC3\xA9", 1023) + "\xC3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IntegerCase {
@@ -486,6 +496,51 @@ TEST(ProfileFileFailure, UnreadableFileIsNotOverwritten) {
   EXPECT_EQ(ProfileFile(dir / "Vantrell.ini").readString("S", "K", "d"), "d");
   EXPECT_THROW(ProfileFile(dir / "Vantrell.ini").writeString("S", "K", "v"), ProfileWriteError);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "Vantrell.ini"));
+}
+
+// Windows editors save "Unicode" text as UTF-16 with a byte-order mark.
+// Such a file is read like any other and written back in its own encoding.
+TEST(ProfileFileOnDisk, AUtf16FileIsReadAndStaysUtf16) {
+  struct Case {
+    const char* name;
+    std::string mark;
+    bool bigEndian;
+  };
+  const auto utf16 = [](std::string_view ascii, bool bigEndian) {
+    std::string out;
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (const Case& c : {Case{"little endian", "\xFF\xFE", false}, Case{"big endian", "\xFE\xFF", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const ProfileFile file(dir / "Vantrell.ini");
+    // "Größe" holds characters beyond ASCII: \xD6 stands for U+00D6 in the UTF-16 below.
+    std::string content = c.mark + utf16("[FormMain]\r\nTitle=Gr", c.bigEndian) +
+                          (c.bigEndian ? std::string("\0\xF6\0\xDF", 4) : std::string("\xF6\0\xDF\0", 4)) +
+                          utf16("e\r\n[Update]\r\nURL=http://example.org/u/\r\n", c.bigEndian);
+    writeFile(file.path(), content);
+    EXPECT_EQ(file.readString("FormMain", "Title", ""), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(file.readString("Update", "URL", ""), "http://example.org/u/");
+
+    file.writeString("FormMain", "Max", "1");
+    EXPECT_EQ(readFile(file.path()),
+              c.mark + utf16("[FormMain]\r\nTitle=Gr", c.bigEndian) +
+                  (c.bigEndian ? std::string("\0\xF6\0\xDF", 4) : std::string("\xF6\0\xDF\0", 4)) +
+                  utf16("e\r\nMax=1\r\n[Update]\r\nURL=http://example.org/u/\r\n", c.bigEndian));
+    EXPECT_EQ(file.readString("FormMain", "Max", ""), "1");
+    EXPECT_EQ(file.readString("Update", "URL", ""), "http://example.org/u/");
+  }
+}
+
+TEST(ProfileFileFailure, AFileThatIsNoValidUtf16IsReadAsEmptyAndNeverRewritten) {
+  TempDir dir;
+  const ProfileFile file(dir / "Vantrell.ini");
+  const std::string broken("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\x00\xD8v\0", 20);  // a lone surrogate
+  writeFile(file.path(), broken);
+  EXPECT_EQ(file.readString("S", "K", "d"), "d");
+  EXPECT_THROW(file.writeString("S", "K", "v"), ProfileWriteError);
+  EXPECT_EQ(readFile(file.path()), broken);
 }
 
 TEST(ProfileFileOnDisk, LinkedFileStaysLinked) {
