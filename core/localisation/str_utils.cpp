@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/base/text_codec.h"
+
 namespace vantrell {
 
 std::string_view TextBefore(char separator, std::string_view text) { return text.substr(0, text.find(separator)); }
@@ -33,11 +35,31 @@ char characterCode(std::string_view value, std::size_t& at) {
   return static_cast<char>(static_cast<std::uint8_t>(number & 0xFF));
 }
 
+// A code beyond ASCII stands for the Windows-1252 character of that number.
+// In a text whose own characters are UTF-8 it becomes that character's UTF-8;
+// in a text written in Windows-1252 it stays the byte, as the rest of it is.
+std::string withCodesInTheTextsEncoding(std::string decoded, const std::vector<std::size_t>& highCodes) {
+  if (highCodes.empty()) return decoded;
+  std::string own;
+  std::string converted;
+  for (std::size_t i = 0, next = 0; i < decoded.size(); ++i) {
+    if (next < highCodes.size() && highCodes[next] == i) {
+      converted += toUtf8(std::string_view(&decoded[i], 1));
+      ++next;
+    } else {
+      own += decoded[i];
+      converted += decoded[i];
+    }
+  }
+  return isValidUtf8(own) ? converted : decoded;
+}
+
 }  // namespace
 
 std::string DecodeValue(std::string_view value) {
   if (value.size() < 2) return {};
   std::string result;
+  std::vector<std::size_t> highCodes;
   bool outside = true;
   std::size_t i = 0;
   while (i < value.size()) {
@@ -56,13 +78,15 @@ std::string DecodeValue(std::string_view value) {
         ++i;
       }
     } else if (c == '#' && outside) {
-      result += characterCode(value, i);
+      const char code = characterCode(value, i);
+      if (static_cast<unsigned char>(code) >= 0x80) highCodes.push_back(result.size());
+      result += code;
     } else {
       result += c;
       ++i;
     }
   }
-  return outside ? result : std::string();
+  return outside ? withCodesInTheTextsEncoding(std::move(result), highCodes) : std::string();
 }
 
 namespace {
