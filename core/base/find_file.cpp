@@ -133,13 +133,19 @@ bool TFindFile::shouldStop() const { return cancelled_ || (Terminating && Termin
 void TFindFile::Execute() {
   cancelled_ = false;
   std::string_view rest = RootDirectory;
-  for (std::string_view entry = cutEntry(rest); !entry.empty(); entry = cutEntry(rest)) {
-    // The root folder "/" keeps its separator; any other loses one.
-    if (entry.size() > 1 && entry.back() == kSeparator) entry.remove_suffix(1);
-    struct stat st {};
-    const std::string folder(entry);
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) searchFolder(folder);
-  }
+  for (std::string_view entry = cutEntry(rest); !entry.empty(); entry = cutEntry(rest)) searchRoot(std::string(entry));
+}
+
+void TFindFile::ExecuteIn(const std::string& folder) {
+  cancelled_ = false;
+  if (!folder.empty()) searchRoot(folder);
+}
+
+void TFindFile::searchRoot(std::string folder) {
+  // The root folder "/" keeps its separator; any other loses one.
+  if (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) searchFolder(std::move(folder));
 }
 
 void TFindFile::searchFolder(std::string folder) {

@@ -76,11 +76,15 @@ class TFindFile {
   // Runs one complete search over RootDirectory. An error raised by a handler
   // ends it after the open enumeration is closed and the after-event raised.
   void Execute();
+  // The same over exactly this folder, whatever its name holds (";", blanks),
+  // leaving RootDirectory as it is.
+  void ExecuteIn(const std::string& folder);
 
   // Stops a running search after its current entry and raises OnCancel.
   void Cancel();
 
  private:
+  void searchRoot(std::string folder);
   void searchFolder(std::string folder);
   void scan(const std::string& folder, const std::string& mask, TFileType filter, const TFileFoundEvent& found,
             const TDirSearchEvent& before, const TDirSearchEvent& after);

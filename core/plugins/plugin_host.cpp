@@ -85,7 +85,6 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
   finder.setFileMask(kind == PluginKind::Import ? "im_*.dll" : "ex_*.dll");
   finder.RecurseDirectories = false;
   finder.NeedsFileDetails = false;
-  finder.RootDirectory = programFolder.string() + "/";
   finder.ProcessMessages = processMessages;
   finder.OnFileFound = [&](TFindFile&, const std::string& name, const std::string&, const std::string&, TFileType,
                            TDateTime, TDateTime, TDateTime, std::uint32_t) {
@@ -107,7 +106,7 @@ PluginSearch searchPlugins(const std::filesystem::path& programFolder, PluginKin
     search.filter += answer;
     if (isDefault) search.defaultFilterIndex = static_cast<int>(search.files.size());
   };
-  finder.Execute();
+  finder.ExecuteIn(programFolder.string());
   return search;
 }
 

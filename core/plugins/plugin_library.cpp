@@ -1,6 +1,7 @@
 #include "core/plugins/plugin_library.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -8,13 +9,24 @@
 
 namespace vantrell {
 
-PluginLibrary::PluginLibrary(const std::filesystem::path& path)
-    : path_(path), handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (!handle_) {
+namespace {
+
+// Only a regular file is handed to the loader: opening a pipe named like a
+// plug-in would wait for a writer forever, and a device is no library.
+void* openLibrary(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw PluginLoadError("it is no regular file");
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
     const char* reason = ::dlerror();
     throw PluginLoadError(reason ? reason : "unknown reason");
   }
+  return handle;
 }
+
+}  // namespace
+
+PluginLibrary::PluginLibrary(const std::filesystem::path& path) : path_(path), handle_(openLibrary(path)) {}
 
 PluginLibrary::~PluginLibrary() { ::dlclose(handle_); }
 

@@ -139,8 +139,7 @@ void TAboutBox::formCreate(const AboutBoxEnvironment& environment) {
   FindFile1.OnFileFound = [this](TFindFile&, const std::string& longFileName, const std::string&,
                                  const std::string& path, TFileType, TDateTime, TDateTime, TDateTime,
                                  std::uint32_t) { WriteListBoxItem(path + longFileName); };
-  FindFile1.RootDirectory = environment.programFolder.string();
-  FindFile1.Execute();
+  FindFile1.ExecuteIn(environment.programFolder.string());
 }
 
 void TAboutBox::WriteListBoxItem(const std::filesystem::path& fileName) {

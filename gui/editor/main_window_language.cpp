@@ -37,7 +37,6 @@ void TfrmMain::buildLanguageMenu() {
   TFindFile FindLanguage;
   FindLanguage.setFileMask("*.lng");
   FindLanguage.RecurseDirectories = false;
-  FindLanguage.RootDirectory = env_.programFolder.string() + "/";
   FindLanguage.OnFileFound = [&](TFindFile&, const std::string& longFileName, const std::string&, const std::string&,
                                  TFileType, TDateTime, TDateTime, TDateTime, std::uint32_t) {
     const std::string caption =
@@ -49,7 +48,7 @@ void TfrmMain::buildLanguageMenu() {
     if (toLowerAscii(caption) == storedLanguage) item->setChecked(true);
     connect(item, &QAction::triggered, this, [this, item] { languageItemsClick(item); });
   };
-  run([&] { FindLanguage.Execute(); });
+  run([&] { FindLanguage.ExecuteIn(env_.programFolder.string()); });
 }
 
 void TfrmMain::languageItemsClick(QAction* item) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,24 @@ TEST(PluginSearch, BadPluginsAreLeftOutWithAWarningAndTheOthersKeepTheirPlaces) 
 
   // The chosen plug-in itself failing is still the call's error.
   EXPECT_THROW(loadWithPlugin(folder / "im_bad.dll", "x.cmd"), std::runtime_error);
+}
+
+// A program folder's name is only a name: ";" and a blank at its end are
+// characters of it. Anything named like a plug-in that is no regular file
+// (a pipe, whose open would wait for a writer forever) is left out.
+TEST(PluginSearch, AnyFolderNameServesAndOnlyRegularFilesAreLoaded) {
+  TempDir parent;
+  const auto folder = parent / "plug;ins ";
+  std::filesystem::create_directory(folder);
+  copyPlugins(folder, {"im_alpha.dll"});
+  ASSERT_EQ(::mkfifo((folder / "im_pipe.dll").c_str(), 0644), 0);
+  std::filesystem::create_directory(folder / "im_folder.dll");
+
+  const PluginSearch search = searchPlugins(folder, PluginKind::Import);
+  EXPECT_EQ(search.files, (std::vector<std::string>{"im_alpha.dll"}));
+  ASSERT_EQ(search.warnings.size(), 1u);
+  EXPECT_EQ(search.warnings[0], "Could not load dll im_pipe.dll: it is no regular file");
+  EXPECT_THROW(loadWithPlugin(folder / "im_pipe.dll", "x.alp"), std::runtime_error);
 }
 
 // Whatever a plug-in throws out of an export, of its own class or no
