@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,8 +10,32 @@
 namespace vantrell::wingetformat {
 namespace {
 
-// Hand-edited lists often keep a comma before "]" or "}"; it is dropped
-// (outside strings) so that the library's strict parser takes the rest.
+// The length of the comment starting at text[at], or 0 when none starts there.
+std::size_t commentLength(std::string_view text, std::size_t at) {
+  if (text.substr(at, 2) == "//") return std::min(text.find('\n', at), text.size()) - at;
+  if (text.substr(at, 2) == "/*") {
+    const auto close = text.find("*/", at + 2);
+    return close == std::string_view::npos ? text.size() - at : close + 2 - at;
+  }
+  return 0;
+}
+
+// Where the next character that is no blank and in no comment stands.
+std::size_t nextSignificant(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    if (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')
+      ++at;
+    else if (const std::size_t comment = commentLength(text, at))
+      at += comment;
+    else
+      break;
+  }
+  return at;
+}
+
+// Hand-edited lists often keep a comma before "]" or "}", also where the last
+// entry was commented out; it is dropped (outside strings and comments) so
+// that the library's strict parser takes the rest.
 std::string withoutTrailingCommas(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -25,10 +50,15 @@ std::string withoutTrailingCommas(std::string_view text) {
         inString = false;
       continue;
     }
+    if (const std::size_t comment = commentLength(text, i)) {
+      out.append(text.substr(i, comment));
+      i += comment - 1;
+      continue;
+    }
     if (c == '"') inString = true;
     if (c == ',') {
-      const auto next = text.find_first_not_of(" \t\r\n", i + 1);
-      if (next != std::string_view::npos && (text[next] == ']' || text[next] == '}')) {
+      const std::size_t next = nextSignificant(text, i + 1);
+      if (next < text.size() && (text[next] == ']' || text[next] == '}')) {
         out += ' ';  // keeps the columns of later errors
         continue;
       }

@@ -36,11 +36,19 @@ TEST(WingetFormat, TakesAHandEditedListAsItIs) {
                                       install("Contoso.Tool", "")}));
 }
 
-TEST(WingetFormat, TrailingCommasInsideTextsStay) {
+TEST(WingetFormat, TrailingCommasGoEvenBeforeCommentsAndInsideTextsStay) {
   const sdk::Document d = readWinget(
       R"({"Note": ",]", "Sources": [{"SourceDetails": {"Name": "winget", "Argument": "a,}"},
           "Packages": [{"PackageIdentifier": "A.B"},]},]})");
   EXPECT_EQ(d.rows, std::vector<Row>{install("A.B", "winget")});
+
+  // The usual way to leave out the last package is to comment it out.
+  const sdk::Document commented = readWinget(R"({"Sources": [{"Packages": [
+      {"PackageIdentifier": "A.B"},
+      // {"PackageIdentifier": "C.D"}, "quotes" in a comment
+      /* {"PackageIdentifier": "E.F"} */
+    ], /* "]" */ "SourceDetails": {"Name": "winget"}}]})");
+  EXPECT_EQ(commented.rows, std::vector<Row>{install("A.B", "winget")});
 }
 
 TEST(WingetFormat, AWrongShapeIsAClearError) {
