@@ -61,6 +61,19 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
 
 bool isIncrement(std::int64_t value) { return value >= 0 && value <= std::numeric_limits<std::int32_t>::max(); }
 
+// The error of a text that is no document, naming where in it the fault lies.
+[[noreturn]] void failAt(std::string_view text, std::size_t offset, const std::string& what) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n')
+      ++line, column = 1;
+    else
+      ++column;
+  }
+  throw std::runtime_error("Not a Vantrell document: " + what + " (line " + std::to_string(line) + ", column " +
+                           std::to_string(column) + ")");
+}
+
 // Walks the text for the parser and remembers how far it has read, so that
 // errors found while building the document can name a line and column.
 class CountingIterator {
@@ -226,16 +239,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   [[noreturn]] void fail(const std::string& what) const {
-    const std::size_t offset = static_cast<std::size_t>(*reached_ - text_.data());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
-      if (text_[i] == '\n')
-        ++line, column = 1;
-      else
-        ++column;
-    }
-    throw std::runtime_error("Not a Vantrell document: " + what + " (line " + std::to_string(line) + ", column " +
-                             std::to_string(column) + ")");
+    failAt(text_, static_cast<std::size_t>(*reached_ - text_.data()), what);
   }
 
   std::string_view text_;
@@ -328,6 +332,10 @@ sdk::Document readReportingPositions(std::string_view text) {
 }
 
 sdk::LoadedDocument read(const std::string& text) {
+  // Both parsers take a zero byte for the end of the text and would read what
+  // stands before it as the whole file.
+  if (const auto zero = text.find('\0'); zero != std::string::npos)
+    failAt(text, zero, "a zero byte, which JSON cannot hold");
   if (std::optional<sdk::LoadedDocument> document = readWellFormed(text)) return std::move(*document);
   // Throws the error with its position; a document only the strict reader takes is handed over as it read it.
   const sdk::Document document = readReportingPositions(text);

@@ -93,6 +93,7 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
       {"{\"title\": \"a\",\n  \"title\"", "line 2"},
       {good.substr(0, good.size() - 1), "unexpected end of input"},
       {good + "x", "line 3"},
+      {good + std::string(1, '\0') + "{\"title\": \"other\"", "line 3"},
       {"[1]", "the document holds a list"},
       {"{\"title\": 1}", "\"title\" holds a number"},
       {"{\"cmdow\": \"yes\"}", "\"cmdow\" holds a text"},
