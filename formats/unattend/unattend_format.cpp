@@ -114,8 +114,8 @@ class SyntaxError : public std::runtime_error {
 
 // Writing into a file keeps all of it; reading needs its elements and texts,
 // and keeps an element's text in the element itself.
-constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
-                                     pugi::parse_pi | pugi::parse_ws_pcdata_single;
+constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
+                                     pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 // A tree of its own, which outlives the text.
@@ -149,6 +149,8 @@ void requireTextFor(std::string_view text, std::size_t maxLength, const std::str
   for (unsigned char c : text)
     if (c < 0x20 && c != '\t')
       throw std::runtime_error(what + " holds a line break or control character, which an answer file cannot hold.");
+  if (text.find("\xEF\xBF\xBE") != std::string_view::npos || text.find("\xEF\xBF\xBF") != std::string_view::npos)
+    throw std::runtime_error(what + " holds U+FFFE or U+FFFF, which an answer file cannot hold.");
   if (utf16Length(text) > maxLength)
     throw std::runtime_error(what + " is " + std::to_string(utf16Length(text)) +
                              " characters long; an answer file allows at most " + std::to_string(maxLength) + ".");
@@ -191,9 +193,12 @@ std::vector<Command> commandsOf(const sdk::DocumentView& document) {
   const std::string programPath = toUtf8(document.programPath);
   requireTextFor(programPath, kMaxCommandLineLength, "The program path");
   std::vector<Command> commands;
-  if (auto search = driveSearch(programPath))
-    commands.push_back(
-        Command{std::move(*search), "Find the drive of " + programPath.substr(0, programPath.find('%', 1) + 1)});
+  if (auto search = driveSearch(programPath)) {
+    std::string description = "Find the drive of " + programPath.substr(0, programPath.find('%', 1) + 1);
+    requireTextFor(*search, kMaxCommandLineLength, "The drive search's command line");
+    requireTextFor(description, kMaxDescriptionLength, "The drive search's description");
+    commands.push_back(Command{std::move(*search), std::move(description)});
+  }
   std::string entryDescription;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
@@ -236,6 +241,14 @@ std::optional<std::string> wcmPrefix(pugi::xml_node node) {
   return std::nullopt;
 }
 
+// A new element in the namespace of the one it goes into: with that
+// element's prefix, if it has one.
+pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
+  const std::string_view name = parent.name();
+  const std::string_view prefix = name.substr(0, name.size() - localName(parent).size());
+  return parent.append_child((std::string(prefix) + std::string(local)).c_str());
+}
+
 void fillList(pugi::xml_node list, const std::vector<Command>& commands) {
   std::string prefix;
   if (auto bound = wcmPrefix(list))
@@ -244,16 +257,16 @@ void fillList(pugi::xml_node list, const std::vector<Command>& commands) {
     list.append_attribute("xmlns:wcm") = kWcmNamespace, prefix = "wcm";
   const std::string action = prefix + ":action";
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    pugi::xml_node command = list.append_child("SynchronousCommand");
+    pugi::xml_node command = appendElement(list, "SynchronousCommand");
     command.append_attribute(action.c_str()) = "add";
-    command.append_child("Order").text() = std::to_string(i + 1).c_str();
-    command.append_child("CommandLine").text() = commands[i].commandLine.c_str();
-    command.append_child("Description").text() = commands[i].description.c_str();
+    appendElement(command, "Order").text() = std::to_string(i + 1).c_str();
+    appendElement(command, "CommandLine").text() = commands[i].commandLine.c_str();
+    appendElement(command, "Description").text() = commands[i].description.c_str();
   }
 }
 
 pugi::xml_node newComponent(pugi::xml_node settings) {
-  pugi::xml_node component = settings.append_child("component");
+  pugi::xml_node component = appendElement(settings, "component");
   component.append_attribute("name") = kShellSetup;
   component.append_attribute("processorArchitecture") = "amd64";
   component.append_attribute("publicKeyToken") = "31bf3856ad364e35";
@@ -270,7 +283,7 @@ pugi::xml_node listParent(pugi::xml_node unattend) {
   for (pugi::xml_node settings : children(unattend, "settings"))
     if (std::string_view(settings.attribute("pass").value()) == "oobeSystem") oobe = settings;
   if (!oobe) {
-    oobe = unattend.append_child("settings");
+    oobe = appendElement(unattend, "settings");
     oobe.append_attribute("pass") = "oobeSystem";
   }
   return newComponent(oobe);
@@ -290,14 +303,93 @@ void declarationFirstAsUtf8(pugi::xml_document& document) {
 }
 
 // The library's output appended to a string, which it then needs no copy of.
+// The library writes a carriage return in a text as it is, which the next
+// reader would take for a line end; only texts can hold one (see
+// withoutRawReturns), so each is written as a character reference.
 class StringWriter : public pugi::xml_writer {
  public:
   explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+  void write(const void* data, std::size_t size) override {
+    std::string_view chunk(static_cast<const char*>(data), size);
+    for (auto cr = chunk.find('\r'); cr != std::string_view::npos; cr = chunk.find('\r')) {
+      out_.append(chunk.substr(0, cr)).append("&#13;");
+      chunk.remove_prefix(cr + 1);
+    }
+    out_.append(chunk);
+  }
 
  private:
   std::string& out_;
 };
+
+// A file nested this deep is no answer file; writing it indented would take
+// room that grows with the square of its depth.
+constexpr int kMaxDepth = 256;
+
+// Readies a parsed file for writing: refuses one nested too deep, and ends
+// the lines of comments, CDATA sections, processing instructions and the
+// document type with line feeds. These cannot hold a character reference,
+// and every reader takes a carriage return in them for a line end anyway, so
+// every carriage return left is in a text (see StringWriter).
+void readyForWriting(pugi::xml_document& xml) {
+  struct Walker : pugi::xml_tree_walker {
+    int deepest = 0;
+    bool for_each(pugi::xml_node& node) override {
+      deepest = std::max(deepest, depth() + 1);
+      const pugi::xml_node_type type = node.type();
+      const bool markup = type == pugi::node_comment || type == pugi::node_cdata || type == pugi::node_pi ||
+                          type == pugi::node_doctype;
+      if (markup && std::string_view(node.value()).find('\r') != std::string_view::npos) {
+        std::string value;
+        for (const char* c = node.value(); *c; ++c) {
+          if (*c != '\r')
+            value += *c;
+          else if (c[1] != '\n')
+            value += '\n';
+        }
+        node.set_value(value.c_str());
+      }
+      return true;
+    }
+  } walker;
+  xml.traverse(walker);
+  if (walker.deepest > kMaxDepth)
+    throw std::runtime_error("The answer file is nested " + std::to_string(walker.deepest) + " levels deep; at most " +
+                             std::to_string(kMaxDepth) + " can be written. It was left as it is.");
+}
+
+// The encoding a file's declaration names, or "" when it names none.
+std::string_view declaredEncoding(const pugi::xml_document& xml) {
+  for (pugi::xml_node node : xml.children())
+    if (node.type() == pugi::node_declaration) return node.attribute("encoding").value();
+  return {};
+}
+
+// An existing file's tree. The parser reads UTF-16, UTF-32 and Latin-1 as
+// such and any other text as UTF-8. A text in the Windows code page (declared
+// so, or declaring nothing while being no UTF-8) is decoded first; one in any
+// other 8-bit encoding is refused, as its other texts would come out garbled.
+// A document type that declares entities is refused too: the references to
+// them would be written back as plain text.
+pugi::xml_document parseExisting(std::string_view existing) {
+  pugi::xml_document xml;
+  const pugi::xml_parse_result result = xml.load_buffer(existing.data(), existing.size(), kKeepEverything);
+  if (!result) throw std::runtime_error(SyntaxError(result).placedIn(existing));
+  if (result.encoding == pugi::encoding_utf8 && !isValidUtf8(existing)) {
+    const std::string_view declared = declaredEncoding(xml);
+    if (!declared.empty() && !equalsIgnoringAsciiCase(declared, "windows-1252") &&
+        !equalsIgnoringAsciiCase(declared, "cp1252"))
+      throw std::runtime_error("The answer file is written in the encoding " + std::string(declared) +
+                               ", in which its other texts could not be kept. It was left as it is.");
+    xml = parse(toUtf8(existing), kKeepEverything);
+  }
+  for (pugi::xml_node node : xml.children())
+    if (node.type() == pugi::node_doctype && std::string_view(node.value()).find("<!ENTITY") != std::string_view::npos)
+      throw std::runtime_error(
+          "The answer file declares entities of its own, which could not be kept. It was left as it is.");
+  readyForWriting(xml);
+  return xml;
+}
 
 // ---- reading ----
 
@@ -355,26 +447,24 @@ bool isRemoval(const pugi::xml_node& command) {
   return false;
 }
 
-// The texts of a command's first Order, CommandLine and Description, found in
-// one pass over its children.
+// A command's first Order, CommandLine and Description, found in one pass
+// over its children.
 struct CommandFields {
-  const char* order = nullptr;
-  const char* commandLine = nullptr;
-  const char* description = nullptr;
+  pugi::xml_node order;
+  pugi::xml_node commandLine;
+  pugi::xml_node description;
 };
 
 CommandFields fieldsOf(const pugi::xml_node& command) {
   CommandFields fields;
   for (pugi::xml_node c = command.first_child(); c; c = c.next_sibling()) {
     const std::string_view name = readName(c);
-    const char** field = name == "Order"         ? &fields.order
-                         : name == "CommandLine" ? &fields.commandLine
-                         : name == "Description" ? &fields.description
-                                                 : nullptr;
-    if (field && !*field) *field = c.child_value();
+    pugi::xml_node* field = name == "Order"         ? &fields.order
+                            : name == "CommandLine" ? &fields.commandLine
+                            : name == "Description" ? &fields.description
+                                                    : nullptr;
+    if (field && !*field) *field = c;
   }
-  for (const char** field : {&fields.order, &fields.commandLine, &fields.description})
-    if (!*field) *field = "";
   return fields;
 }
 
@@ -401,9 +491,9 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
     unattend.append_attribute("xmlns") = kUnattendNamespace;
     pugi::xml_node settings = unattend.append_child("settings");
     settings.append_attribute("pass") = "oobeSystem";
-    fillList(newComponent(settings).append_child("FirstLogonCommands"), commands);
+    fillList(appendElement(newComponent(settings), "FirstLogonCommands"), commands);
   } else {
-    xml = parse(existing, kKeepEverything);
+    xml = parseExisting(existing);
     pugi::xml_node root = xml.document_element();
     pugi::xml_node list;
     if (localName(root) == "FirstLogonCommands") {
@@ -411,7 +501,7 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
     } else if (localName(root) == "unattend") {
       pugi::xml_node parent = listParent(root);
       list = child(parent, "FirstLogonCommands");
-      if (!list) list = parent.append_child("FirstLogonCommands");
+      if (!list) list = appendElement(parent, "FirstLogonCommands");
     } else {
       throw std::runtime_error("The file is not an answer file (its root element is <" + std::string(root.name()) +
                                ">); it was left as it is.");
@@ -442,12 +532,22 @@ sdk::LoadedDocument rowsOf(std::string text) {
     std::string_view commandLine;
     std::string_view description;
   };
-  // A file that claims UTF-8 but holds other bytes is read as Windows-1252;
-  // the texts made for it stay here, where references to them stay valid.
-  std::forward_list<std::string> converted;
-  const auto utf8 = [&converted](const char* value) {
-    const std::string_view bytes(value);
-    return isValidUtf8(bytes) ? bytes : std::string_view(converted.emplace_front(toUtf8(bytes)));
+  // Texts made here stay here, where references to them stay valid: an
+  // element's text in parts (around CDATA sections and comments), and a
+  // text of a file that claims UTF-8 but holds other bytes, read as
+  // Windows-1252. Every text ends in a zero byte.
+  std::forward_list<std::string> made;
+  const auto textOf = [&made](const pugi::xml_node& element) -> std::string_view {
+    const char* const own = element.value();
+    if (!element.first_child()) return own;
+    std::string& joined = made.emplace_front(own);
+    for (pugi::xml_node part = element.first_child(); part; part = part.next_sibling())
+      if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) joined += part.value();
+    return joined;
+  };
+  const auto utf8 = [&made, &textOf](const pugi::xml_node& element) {
+    const std::string_view bytes = textOf(element);
+    return isValidUtf8(bytes) ? bytes : std::string_view(made.emplace_front(toUtf8(bytes)));
   };
   std::vector<Found> found;
   found.reserve(kMaxCommands);
@@ -455,7 +555,7 @@ sdk::LoadedDocument rowsOf(std::string text) {
   for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
     if (readName(command) != "SynchronousCommand" || isRemoval(command)) continue;
     const CommandFields fields = fieldsOf(command);
-    found.push_back(Found{orderOf(fields.order), utf8(fields.commandLine), utf8(fields.description)});
+    found.push_back(Found{orderOf(textOf(fields.order).data()), utf8(fields.commandLine), utf8(fields.description)});
   }
   // Files written in order, as most are, need no sorting.
   const auto byOrder = [](const Found& a, const Found& b) { return a.order < b.order; };

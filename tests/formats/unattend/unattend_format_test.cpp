@@ -13,6 +13,12 @@ namespace {
 using sdk::Document;
 using sdk::Row;
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string dataFile(const char* name) { return test::readFile(std::filesystem::path(VANTRELL_FORMAT_DATA) / name); }
 
 TEST(UnattendFormat, CommandsAndDescriptionsReadBack) {
@@ -88,6 +94,15 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
   const std::vector<Row> fragmentRows = {Row{"First", "c:\\synccommands\\command1.exe", ""},
                                          Row{"Second", "c:\\synccommands\\command2.exe", ""}};
   EXPECT_EQ(fragment.rows, fragmentRows);
+
+  // A text is all of its parts: CDATA sections and the text around comments.
+  const Document mixed = unattendformat::read(R"(<FirstLogonCommands>
+    <SynchronousCommand><Order>1</Order><CommandLine>cmd /c echo <![CDATA[<b> & ]]> done</CommandLine>
+      <Description>Mi<!-- note -->xed</Description></SynchronousCommand>
+    <SynchronousCommand><Order>2</Order><CommandLine>cmd /c echo one<!-- two -->three</CommandLine></SynchronousCommand>
+  </FirstLogonCommands>)");
+  const std::vector<Row> mixedRows = {Row{"Mixed", "cmd", "/c echo <b> &  done"}, Row{"", "cmd", "/c echo onethree"}};
+  EXPECT_EQ(mixed.rows, mixedRows);
 }
 
 // Orders as people type them: blanks, signs, leading zeros, numbers too long
@@ -208,6 +223,51 @@ TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
   EXPECT_NE(written.find("xmlns:7cm"), std::string::npos) << written;
 }
 
+// What a save keeps of an existing file beyond the list: its text in the
+// Windows code page (now in UTF-8, as declared), a document type, an escaped
+// carriage return, and the namespace prefix the commands must carry.
+TEST(UnattendFormat, WritingIntoAFileKeepsItsOtherTextsExactly) {
+  const Document d{{Row{"A", "a.exe", "/q"}}, "", "", false, 1};
+  const auto valueOf = [](const std::string& text, const char* path) {
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_string(text.c_str(), pugi::parse_default | pugi::parse_doctype)) << text;
+    return std::string(xml.select_node(path).node().child_value());
+  };
+
+  const std::string cp1252 =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\">"
+      "<settings pass=\"oobeSystem\"><component name=\"Microsoft-Windows-Shell-Setup\">"
+      "<RegisteredOwner>J\xFCrgen \x80</RegisteredOwner></component></settings></unattend>";
+  const std::string fromCp1252 = unattendformat::write(d, cp1252);
+  EXPECT_NE(fromCp1252.find("encoding=\"utf-8\""), std::string::npos) << fromCp1252;
+  EXPECT_EQ(valueOf(fromCp1252, "//RegisteredOwner"), "J\xC3\xBCrgen \xE2\x82\xAC");
+  EXPECT_EQ(unattendformat::read(fromCp1252).rows, d.rows);
+
+  const std::string typed =
+      "<!DOCTYPE unattend>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"><settings pass=\"specialize\">"
+      "<component name=\"Microsoft-Windows-Shell-Setup\"><RegisteredOrganization>line1&#13;&#10;line2"
+      "</RegisteredOrganization></component></settings></unattend>";
+  const std::string fromTyped = unattendformat::write(d, typed);
+  EXPECT_NE(fromTyped.find("<!DOCTYPE unattend>"), std::string::npos) << fromTyped;
+  EXPECT_EQ(valueOf(fromTyped, "//RegisteredOrganization"), "line1\r\nline2");
+
+  const std::string prefixed =
+      "<u:unattend xmlns:u=\"urn:schemas-microsoft-com:unattend\"><u:settings pass=\"oobeSystem\">"
+      "<u:component name=\"Microsoft-Windows-Shell-Setup\"><u:FirstLogonCommands/></u:component></u:settings>"
+      "</u:unattend>";
+  const std::string fromPrefixed = unattendformat::write(d, prefixed);
+  for (const char* element : {"SynchronousCommand", "Order", "CommandLine", "Description"}) {
+    EXPECT_NE(fromPrefixed.find("<u:" + std::string(element)), std::string::npos) << element << fromPrefixed;
+    EXPECT_EQ(fromPrefixed.find("<" + std::string(element)), std::string::npos) << element << fromPrefixed;
+  }
+  const std::string listless =
+      "<u:unattend xmlns:u=\"urn:schemas-microsoft-com:unattend\"><u:settings pass=\"specialize\"/></u:unattend>";
+  const std::string fromListless = unattendformat::write(d, listless);
+  for (const char* element : {"settings pass=\"oobeSystem\"", "component", "FirstLogonCommands", "Order"})
+    EXPECT_NE(fromListless.find("<u:" + std::string(element)), std::string::npos) << element << fromListless;
+  EXPECT_EQ(unattendformat::read(fromListless).rows, d.rows);
+}
+
 TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
   const auto rows = [](std::size_t n, Row row) { return std::vector<Row>(n, row); };
   const struct {
@@ -224,6 +284,20 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<html><body/></html>", "not an answer file"},
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<unattend>",
        "Not an answer file: Start-end tags mismatch (line 1, column"},
+      {Document{{Row{"d", "a.exe", ""}}, "%" + std::string(250, 'v') + "%\\" + std::string(700, 'd') + "\\", "", false,
+                1},
+       "", "The drive search's command line is 1049 characters long"},
+      {Document{{Row{"d", "a.exe", ""}}, "%" + std::string(260, 'v') + "%\\x\\", "", false, 1}, "",
+       "The drive search's description is 280 characters long"},
+      {Document{{Row{"a \xEF\xBF\xBF", "a.exe", ""}}, "", "", false, 1}, "",
+       "Command 1's description holds U+FFFE or U+FFFF"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
+       "<unattend>" + repeated("<a>", 300) + repeated("</a>", 300) + "</unattend>", "nested 301 levels deep"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><unattend><x>\xA4</x></unattend>",
+       "written in the encoding ISO-8859-15"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
+       "<!DOCTYPE unattend [<!ENTITY org \"Contoso\">]><unattend><x>&org;</x></unattend>", "declares entities"},
   };
   for (const auto& c : cases) {
     try {
