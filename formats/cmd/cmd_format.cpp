@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "core/base/ascii_case.h"
 #include "core/base/line_breaks.h"
+#include "core/base/text_codec.h"
 
 namespace vantrell::cmdformat {
 namespace {
@@ -137,12 +139,21 @@ TextBytes bytesOf(std::string_view text) {
 
 bool needsCarets(std::string_view text) { return (bytesOf(text) & kCaretBytes) != 0; }
 
+// What the checks saw of a document's texts beyond ASCII.
+struct TextsSeen {
+  bool nonAscii = false;
+  bool notUtf8 = false;  // a text in the Windows code page
+};
+
 // Raises the error for a text that cannot stand in one line, named by what(),
 // and notes bytes beyond ASCII. Returns what the text holds.
 template <typename What>
-TextBytes requireOneLine(std::string_view text, What what, bool& nonAscii) {
+TextBytes requireOneLine(std::string_view text, What what, TextsSeen& seen) {
   const TextBytes bytes = bytesOf(text);
-  nonAscii = nonAscii || (bytes & kHighBytes) != 0;
+  if (bytes & kHighBytes) {
+    seen.nonAscii = true;
+    seen.notUtf8 = seen.notUtf8 || !isValidUtf8(text);
+  }
   if (!(bytes & kLowBytes) || std::none_of(text.begin(), text.end(), isLineBreak)) return bytes;
   for (const auto& brk : kBreaks)
     if (text.find(brk.c) != std::string_view::npos)
@@ -183,6 +194,10 @@ std::string driveDetection(std::string_view programPath) {
       std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
           std::end(kSystemVariables))
     return {};
+  if (equalsIgnoringAsciiCase(variable, "KEY"))
+    throw std::runtime_error(
+        "The program path starts with %KEY%, the variable the batch file keeps its registry key in; a drive "
+        "variable needs another name.");
   std::string path;
   for (char c : rest) path += c == '%' ? std::string("%%") : std::string(1, c);
   return "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" + path + "\" SET " +
@@ -326,9 +341,8 @@ std::string_view commandForReg(std::string_view command, std::size_t pathBacksla
       out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
       i += marked ? 1 : 0;
       expanded = 0;
-    } else if (const std::size_t token =
-                   backslashes == 0 && c == '%' ? percentToken(command.substr(i), isProgramPath) : 0) {
-      out.append(command.substr(i, token));
+    } else if (const std::size_t token = c == '%' ? percentToken(command.substr(i), isProgramPath) : 0) {
+      out.append(backslashes, '\\').append(command.substr(i, token));
       i += token - 1;
       expanded = isProgramPath ? pathBackslashes : 0;
     } else {
@@ -402,7 +416,8 @@ void appendEntryName(std::string& out, std::size_t number) {
 }
 
 // The command of a value line from the data reg receives: reg's escapes
-// undone, every quote written back as \" unless the remark says it was bare.
+// undone, every quote written back as \" unless the remark (plainQuotes,
+// sorted) says it was bare.
 // Only quotes and backslashes at the end change anything, so data without
 // either is the command as it stands; otherwise it is built in out.
 std::string_view commandFromData(std::string_view data, std::size_t pathBackslashes,
@@ -438,7 +453,7 @@ std::string_view commandFromData(std::string_view data, std::size_t pathBackslas
     } else if (data[i] == '"') {
       out.append(typed((expanded + run) / 2), '\\');
       ++quotes;
-      if (std::find(plainQuotes.begin(), plainQuotes.end(), quotes) == plainQuotes.end()) out += '\\';
+      if (!std::binary_search(plainQuotes.begin(), plainQuotes.end(), quotes)) out += '\\';
       out += '"';
       ++i;
     } else {
@@ -475,14 +490,30 @@ void withoutCarets(std::string_view line, std::string& out) {
   }
 }
 
+// The document with its texts in UTF-8, as the file tells cmd to read them:
+// a text in the Windows code page is decoded. Such texts are rare, so only
+// a document holding one is copied.
+struct InUtf8 {
+  explicit InUtf8(const sdk::DocumentView& document)
+      : view{{}, keep(document.programPath), keep(document.title), document.cmdow, document.increment} {
+    view.rows.reserve(document.rows.size());
+    for (const sdk::RowView& row : document.rows)
+      view.rows.push_back(sdk::RowView{keep(row.description), keep(row.programFile), keep(row.parameters)});
+  }
+  std::string_view keep(std::string_view text) { return texts.emplace_back(toUtf8(text)); }
+
+  std::deque<std::string> texts;
+  sdk::DocumentView view;
+};
+
 }  // namespace
 
 std::string write(const sdk::DocumentView& document) {
-  bool nonAscii = false;
+  TextsSeen seen;
   requireOneLine(
-      document.title, [] { return "The title"; }, nonAscii);
+      document.title, [] { return "The title"; }, seen);
   requireOneLine(
-      document.programPath, [] { return "The program path"; }, nonAscii);
+      document.programPath, [] { return "The program path"; }, seen);
   if (document.programPath.find('"') != std::string::npos)
     throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
   std::size_t size = 512 + document.title.size() + document.programPath.size();
@@ -491,21 +522,22 @@ std::string write(const sdk::DocumentView& document) {
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
-    requireOneLine(row.description, what, nonAscii);
+    requireOneLine(row.description, what, seen);
     commandCarets[i] =
-        ((requireOneLine(row.programFile, what, nonAscii) | requireOneLine(row.parameters, what, nonAscii)) &
-         kCaretBytes) != 0;
+        ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) !=
+        0;
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
   countEntries(document.rows, document.increment);
+  if (seen.notUtf8) return write(InUtf8(document).view);
 
   std::string out;
   out.reserve(size);
   if (document.cmdow) out += "cmdow @ /HID\r\n";
   out += "@ECHO OFF\r\n";
   // cmd reads the lines in the console's code page; the texts are UTF-8.
-  if (nonAscii) out += "CHCP 65001 >NUL\r\n";
+  if (seen.nonAscii) out += "CHCP 65001 >NUL\r\n";
   // "!" is only text, whatever the computer's default.
   out += "SETLOCAL DISABLEDELAYEDEXPANSION\r\n";
   out.append("SET KEY=").append(kRunOnceExKey).append("\r\n");
@@ -809,6 +841,8 @@ class Reader {
       plainQuotes_.push_back(value);
       i = static_cast<std::size_t>(end - numbers.data());
     }
+    // Looked up once per quote of the command that follows.
+    std::sort(plainQuotes_.begin(), plainQuotes_.end());
   }
 
   void startRow(std::string_view entry) {

@@ -195,7 +195,9 @@ int main(int argc, char* argv[]) {
     if (command.name != name) continue;
     // The first entry of a name runs it; later ones only add usage lines.
     try {
-      return command.run(all.subspan(2));
+      const int status = command.run(all.subspan(2));
+      if (!std::cout.flush()) throw std::runtime_error("cannot write standard output");
+      return status;
     } catch (const UsageError& error) {
       std::fprintf(stderr, "vantrell-tool: %s\n", error.what());
       printUsage(stderr);

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "core/base/text_codec.h"
 #include "core/document/batch_reader.h"
 #include "core/plugins/plugin_host.h"
 #include "tests/common/printers.h"
@@ -67,11 +68,22 @@ class DocumentGenerator {
   std::mt19937 random_;
 };
 
+// The document as the file holds it: texts in the Windows code page are
+// written in UTF-8.
+Document inUtf8(Document d) {
+  d.title = toUtf8(d.title);
+  d.programPath = toUtf8(d.programPath);
+  for (Row& row : d.rows)
+    for (std::string* text : {&row.description, &row.programFile, &row.parameters}) *text = toUtf8(*text);
+  return d;
+}
+
 TEST(CmdFormat, EveryWrittenDocumentReadsBackTheSame) {
   for (unsigned seed = 1; seed <= 400; ++seed) {
     DocumentGenerator generate(seed);
-    const Document written = generate.document(seed % 50 == 0 ? 400 : 12);
-    const Document read = cmdformat::read(cmdformat::write(written));
+    const Document generated = generate.document(seed % 50 == 0 ? 400 : 12);
+    const Document written = inUtf8(generated);
+    const Document read = cmdformat::read(cmdformat::write(generated));
     ASSERT_EQ(read.rows, written.rows) << "seed " << seed << "\n" << cmdformat::write(written);
     ASSERT_EQ(read.title, written.title) << "seed " << seed;
     ASSERT_EQ(read.programPath, written.programPath) << "seed " << seed;
@@ -85,8 +97,9 @@ TEST(CmdFormat, EveryWrittenDocumentReadsBackTheSame) {
 TEST(CmdFormat, WrittenLinesReadTheSameInAnyLetterCase) {
   for (unsigned seed = 1; seed <= 100; ++seed) {
     DocumentGenerator generate(seed);
-    const Document written = generate.document(12);
-    std::string text = cmdformat::write(written);
+    const Document generated = generate.document(12);
+    const Document written = inUtf8(generated);
+    std::string text = cmdformat::write(generated);
     for (std::size_t at = text.find("REG ADD %KEY%\\"); at != std::string::npos; at = text.find("REG ADD %KEY%\\", at))
       text.replace(at, 13, "reg add %key%");
     const Document read = cmdformat::read(text);
@@ -184,7 +197,10 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
   for (int i = 0; i < 35; ++i) tooManyValues.rows.push_back(Row{"*", "x", ""});
   Document lineBreak{{{"two\nlines", "x", ""}}, "", "", false, 1};
   Document zeroIncrement{{}, "", "", false, 0};
-  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement})
+  // The file keeps its registry key in %KEY%; a drive search setting it would
+  // send every later line elsewhere.
+  Document keyDrive{{{"e", "x", ""}}, "%key%\\tmp\\", "", false, 1};
+  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive})
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
@@ -201,6 +217,35 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
       EXPECT_EQ(std::string(e.what()).find("smaller increment") != std::string::npos, increment > 1) << e.what();
     }
   }
+}
+
+// Cases the generated documents rarely meet: a backslash right before a
+// variable, and texts in the Windows code page, which the file holds in the
+// UTF-8 it tells cmd to read.
+TEST(CmdFormat, BackslashesBeforeVariablesAndWindows1252TextsReadBack) {
+  const Document d{{{"Copy", "xcopy", "/Y /I \\%PP%"},
+                    {"*", "a.exe", "\\%pp%\\\\"},
+                    {"*", "b.exe", "\"\\%%PP%"},
+                    {"Caf\xE9 Editor", "caf\xE9.exe", "/S"}},
+                   "Apps\\",
+                   "Gr\xFC\xDF" "e",
+                   false,
+                   1};
+  const std::string written = cmdformat::write(d);
+  EXPECT_TRUE(isValidUtf8(written)) << written;
+  Document expected = d;
+  expected.title = "Gr\xC3\xBC\xC3\x9F" "e";
+  expected.rows[3] = Row{"Caf\xC3\xA9 Editor", "caf\xC3\xA9.exe", "/S"};
+  const Document read = cmdformat::read(written);
+  EXPECT_EQ(read.rows, expected.rows);
+  EXPECT_EQ(read.title, expected.title);
+}
+
+// A remark naming the bare quotes is looked up once per quote; a command
+// with very many must still open at once.
+TEST(CmdFormat, ACommandWithManyBareQuotesReadsBack) {
+  const Document d{{{"e", "x", std::string(200'000, '"')}}, "", "", false, 1};
+  EXPECT_EQ(cmdformat::read(cmdformat::write(d)).rows, d.rows);
 }
 
 TEST(CmdFormat, HandWrittenVariantsAreRead) {

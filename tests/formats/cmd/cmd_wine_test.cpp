@@ -76,6 +76,7 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
   document.append({"Text \"Editor\"", "%PP%editor.exe", "/S /NORESTART"});
   document.append({"*", "%PP%setup.exe", R"(-p\"-s /v\"/qn\"\")"});
   document.append({"*", "xcopy.exe", "/Y %PP%"});
+  document.append({"*", "xcopy.exe", "/Y /I \\%PP%"});
   for (int i = 0; i < 9; ++i) document.append({"*", "step" + std::to_string(i) + ".exe", ""});
   document.append({"Codecs 50%", "msiexec", "/i %PP%codecs.msi /qn"});
   const auto file = folder / "install.cmd";
@@ -100,7 +101,7 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
     for (const auto& [name, data] : values.at(entry))
       if (name != "(Default)") commands.push_back(data);
   std::vector<std::string> expected = {"C:\\Apps\\editor.exe /S /NORESTART", "C:\\Apps\\setup.exe -p\"-s /v\"/qn\"\"",
-                                       "xcopy.exe /Y C:\\Apps\\"};
+                                       "xcopy.exe /Y C:\\Apps\\", "xcopy.exe /Y /I \\C:\\Apps\\"};
   for (int i = 0; i < 9; ++i) expected.push_back("step" + std::to_string(i) + ".exe");
   expected.push_back("msiexec /i C:\\Apps\\codecs.msi /qn");
   EXPECT_EQ(commands, expected);

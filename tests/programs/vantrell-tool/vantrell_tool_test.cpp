@@ -77,7 +77,11 @@ TEST(VantrellTool, ErrorsGoToStandardErrorWithAFailingStatus) {
       {"read", 2, "usage:"},
       {"", 2, "usage:"},
       {"frobnicate", 2, "unknown command"},
+      // Output that cannot be written is an error, not a success that printed nothing.
+      {"read " + (dir / "empty.cmd").string() + " >/dev/full", 1, "cannot write standard output"},
+      {"formats >/dev/full", 1, "cannot write standard output"},
   };
+  writeFile(dir / "empty.cmd", "");
   for (const auto& c : cases) {
     const ToolRun run = runTool(dir, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments;
