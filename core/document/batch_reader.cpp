@@ -11,20 +11,70 @@ namespace vantrell {
 namespace {
 
 constexpr std::string_view kCmdowLine = "cmdow @ /HID";
-constexpr std::string_view kTitlePrefix = "REG ADD %KEY% /V TITLE /D \"";
+constexpr std::string_view kTitlePrefix = "REG ADD %KEY% /V TITLE /D ";
 constexpr std::string_view kProgramPathPrefix = "SET PP=";
+constexpr std::string_view kQuotedProgramPathPrefix = "SET \"PP=";
 constexpr std::string_view kEntryPrefix = "REG ADD %KEY%\\";
 // The entry prefix, a three-character entry name and a space.
 constexpr std::size_t kEntryHeadLength = 18;
-constexpr std::string_view kDescriptionPrefix = "/VE /D \"";
+constexpr std::string_view kDescriptionPrefix = "/VE /D ";
 constexpr std::string_view kValuePrefix = "/V ";
-// A value name, a space, "/D", a space and a double quote.
-constexpr std::size_t kValueHeadLength = 6;
-// A double quote, a space and "/f".
-constexpr std::size_t kLineTailLength = 4;
+// A value name, a space, "/D" and a space.
+constexpr std::size_t kValueHeadLength = 5;
+// A space and "/f".
+constexpr std::size_t kLineTailLength = 3;
 
 std::string_view dropFirst(std::string_view s, std::size_t n) { return s.substr(n < s.size() ? n : s.size()); }
 std::string_view dropLast(std::string_view s, std::size_t n) { return s.substr(0, n < s.size() ? s.size() - n : 0); }
+
+// The text with every caret taken as making the character after it plain,
+// as cmd reads it outside quotes.
+std::string_view withoutCarets(std::string_view text, std::string& buffer) {
+  if (text.find('^') == std::string_view::npos) return text;
+  buffer.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '^' && i + 1 < text.size()) ++i;
+    buffer += text[i];
+  }
+  return buffer;
+}
+
+// Whether a "/D" argument starts as data does: "..." or, where cmd would act
+// on a character in it, ^"...^" with a caret before each such character.
+bool isQuotedData(std::string_view argument) { return argument.starts_with('"') || argument.starts_with("^\""); }
+
+// The data of a "/D" argument, its line's " /f" already cut. The quotes are
+// cut blindly, as ever.
+std::string_view dataOf(std::string_view argument, std::string& buffer) {
+  if (argument.starts_with("^\"")) return withoutCarets(dropFirst(dropLast(argument, 2), 2), buffer);
+  return dropFirst(dropLast(argument, 1), 1);
+}
+
+// A title or description as reg receives it: the writer doubles a percent
+// sign for cmd, and for reg writes a quote as \" and doubles the backslashes
+// before a quote or the closing one. Text without any of these is as it stands.
+std::string_view literalText(std::string_view data, std::string& buffer) {
+  if (data.find_first_of("%\"") == std::string_view::npos && !data.ends_with('\\')) return data;
+  buffer.clear();
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == '%' && i + 1 < data.size() && data[i + 1] == '%') {
+      buffer += '%';
+      ++i;
+    } else if (data[i] == '\\') {
+      std::size_t run = 0;
+      while (i < data.size() && data[i] == '\\') ++run, ++i;
+      const bool quoted = i < data.size() && data[i] == '"';
+      buffer.append(quoted || i == data.size() ? run / 2 : run, '\\');
+      if (quoted && run % 2 == 1)
+        buffer += '"';
+      else
+        --i;
+    } else {
+      buffer += data[i];
+    }
+  }
+  return buffer;
+}
 
 }  // namespace
 
@@ -40,10 +90,10 @@ void BatchReader::readLine(std::string_view text) {
     header.cmdow = true;
     document_.setHeader(std::move(header));
   }
-  if (text.starts_with(kTitlePrefix)) {
-    text = dropLast(text, kLineTailLength);
+  if (text.starts_with(kTitlePrefix) && isQuotedData(dropFirst(text, kTitlePrefix.size()))) {
+    const std::string_view data = dataOf(dropFirst(dropLast(text, kLineTailLength), kTitlePrefix.size()), unquoted_);
     DocumentHeader header = document_.header();
-    header.title = std::string(dropFirst(text, kTitlePrefix.size()));
+    header.title = std::string(literalText(data, literal_));
     document_.setHeader(std::move(header));
   }
   if (text.starts_with(kProgramPathPrefix)) {
@@ -51,14 +101,28 @@ void BatchReader::readLine(std::string_view text) {
     header.programPath = std::string(dropFirst(text, kProgramPathPrefix.size()));
     document_.setHeader(std::move(header));
   }
+  // The form that keeps the path's special characters plain: SET "PP=...",
+  // with a caret before each of them.
+  if (text.starts_with(kQuotedProgramPathPrefix) && text.ends_with('"')) {
+    DocumentHeader header = document_.header();
+    header.programPath =
+        std::string(withoutCarets(dropFirst(dropLast(text, 1), kQuotedProgramPathPrefix.size()), unquoted_));
+    document_.setHeader(std::move(header));
+  }
   if (!text.starts_with(kEntryPrefix)) return;
 
   text = dropFirst(text, kEntryHeadLength);
-  if (text.starts_with(kDescriptionPrefix)) {
-    text = dropFirst(dropLast(text, kLineTailLength), kDescriptionPrefix.size());
-    document_.append(text, {}, {});
+  if (text.starts_with(kDescriptionPrefix) && isQuotedData(dropFirst(text, kDescriptionPrefix.size()))) {
+    const std::string_view data =
+        dataOf(dropFirst(dropLast(text, kLineTailLength), kDescriptionPrefix.size()), unquoted_);
+    const std::string_view description = literalText(data, literal_);
+    document_.append(description, {}, {});
     currentRow_ = document_.rowCount() - 1;
     currentRowFilled_ = false;
+    // As ever, a description that reads like a value line is read as one too.
+    if (!description.starts_with(kValuePrefix)) return;
+    descriptionLine_.assign(description);
+    text = descriptionLine_;
   }
   if (text.starts_with(kValuePrefix)) readValueLine(text);
 }
@@ -78,7 +142,7 @@ void BatchReader::readValueLine(std::string_view text) {
   // The program file ends at the first blank. The parameters are the rest,
   // each blank-separated piece followed by a blank: the rest as it stands,
   // with a blank added unless it already ends in one.
-  const std::string_view command = dropFirst(text, kValueHeadLength);
+  const std::string_view command = dataOf(dropFirst(text, kValueHeadLength), unquoted_);
   const std::size_t blank = command.find(' ');
   const std::string_view programFile = command.substr(0, blank);
   std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);

@@ -46,6 +46,10 @@ class BatchReader {
   std::string pending_;
   bool skipLineFeed_ = false;
   std::string parameters_;
+  // Room for a line's data with its escapes taken away.
+  std::string unquoted_;
+  std::string literal_;
+  std::string descriptionLine_;
 };
 
 // Reads every batch-file argument in order. Stops at the first file that

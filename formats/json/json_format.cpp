@@ -323,7 +323,15 @@ std::optional<sdk::LoadedDocument> readWellFormed(const std::string& text) {
 
 }  // namespace
 
+// Both parsers take a zero byte for the end of the text and would read what
+// stands before it as the whole file.
+void requireNoZeroByte(std::string_view text) {
+  if (const auto zero = text.find('\0'); zero != std::string_view::npos)
+    failAt(text, zero, "a zero byte, which JSON cannot hold");
+}
+
 sdk::Document readReportingPositions(std::string_view text) {
+  requireNoZeroByte(text);
   const char* reached = text.data();
   DocumentBuilder builder(text, &reached);
   nlohmann::json::sax_parse(CountingIterator(text.data(), &reached),
@@ -332,10 +340,7 @@ sdk::Document readReportingPositions(std::string_view text) {
 }
 
 sdk::LoadedDocument read(const std::string& text) {
-  // Both parsers take a zero byte for the end of the text and would read what
-  // stands before it as the whole file.
-  if (const auto zero = text.find('\0'); zero != std::string::npos)
-    failAt(text, zero, "a zero byte, which JSON cannot hold");
+  requireNoZeroByte(text);
   if (std::optional<sdk::LoadedDocument> document = readWellFormed(text)) return std::move(*document);
   // Throws the error with its position; a document only the strict reader takes is handed over as it read it.
   const sdk::Document document = readReportingPositions(text);

@@ -297,9 +297,12 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
   const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
                     {"*", "REGEDIT", "/S %PP%codecs.reg"},
                     {"*", "tool.exe", ""},
-                    {"Media", "codecs.msi", "/qn"}},
-                   "%CDROM%\\Install\\",
-                   "Installing Programs",
+                    {"Media", "codecs.msi", "/qn"},
+                    {"R&D tools", "b.exe", "/S"},
+                    {"Say \"hi\" to 100% (x86) ^ \\", "cmd", "/c echo a & b | c"},
+                    {"*", "c.exe", ""}},
+                   "%CDROM%\\Install (x86) & more\\",
+                   "Installing 100% & more",
                    true,
                    5};
   vantrell::Document document;
@@ -307,7 +310,7 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
   reader.feed(cmdformat::write(d));
   reader.finishFile();
   EXPECT_EQ(document.header().title, d.title);
-  // It knows only the older "SET PP=" form of the Program Path.
+  EXPECT_EQ(document.header().programPath, d.programPath);
   EXPECT_TRUE(document.header().cmdow);
   ASSERT_EQ(document.rowCount(), d.rows.size());
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
