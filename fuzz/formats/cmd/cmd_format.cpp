@@ -1,11 +1,13 @@
 // Any bytes as a batch file for im_cmd.dll's parser: reading never fails, and
-// whatever it reads, if the writer accepts it, reads back the same. Every line
-// written is one command as cmd splits it: nothing in it can start another.
+// whatever it reads, if the writer accepts it, reads back the same (its texts
+// in the Windows code page as UTF-8, which the writer writes them in). Every
+// line written is one command as cmd splits it: nothing in it can start another.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
+#include "core/base/text_codec.h"
 #include "formats/cmd/cmd_format.h"
 
 namespace {
@@ -52,6 +54,14 @@ void checkLines(std::string_view written) {
   }
 }
 
+vantrell::sdk::Document inUtf8(vantrell::sdk::Document d) {
+  d.title = vantrell::toUtf8(d.title);
+  d.programPath = vantrell::toUtf8(d.programPath);
+  for (vantrell::sdk::Row& row : d.rows)
+    for (std::string* text : {&row.description, &row.programFile, &row.parameters}) *text = vantrell::toUtf8(*text);
+  return d;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // beyond what the format holds (line breaks, too many entries)
   }
   checkLines(written);
-  if (!(vantrell::cmdformat::read(written) == read)) std::abort();
+  if (!(vantrell::cmdformat::read(written) == inUtf8(read))) std::abort();
   return 0;
 }
