@@ -1,6 +1,7 @@
 #include "core/document/batch_reader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "core/base/ascii_case.h"
@@ -54,7 +55,10 @@ std::string_view dataOf(std::string_view argument, std::string& buffer) {
 // sign for cmd, and for reg writes a quote as \" and doubles the backslashes
 // before a quote or the closing one. Text without any of these is as it stands.
 std::string_view literalText(std::string_view data, std::string& buffer) {
-  if (data.find_first_of("%\"") == std::string_view::npos && !data.ends_with('\\')) return data;
+  if (data.empty()) return data;
+  const bool escaped = std::memchr(data.data(), '%', data.size()) || std::memchr(data.data(), '"', data.size()) ||
+                       data.back() == '\\';
+  if (!escaped) return data;
   buffer.clear();
   for (std::size_t i = 0; i < data.size(); ++i) {
     if (data[i] == '%' && i + 1 < data.size() && data[i + 1] == '%') {
