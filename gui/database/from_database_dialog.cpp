@@ -15,6 +15,7 @@
 #include "core/localisation/message.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/text_field.h"
 
 namespace vantrell {
 namespace {
@@ -32,6 +33,7 @@ TfrmFromDatabase::TfrmFromDatabase(DatabaseDialogEnvironment environment, QWidge
       ADOConnection1_(programDatabaseConnectionString(databaseFile(), AccessMode::Read)),
       tblPrograms_(programs::kTable) {
   cmbProgram_->setEditable(true);
+  showTextsWhole(cmbProgram_);
   // The box's whole text is what is looked up: no completion, no new items.
   cmbProgram_->setCompleter(nullptr);
   cmbProgram_->setInsertPolicy(QComboBox::NoInsert);

@@ -13,6 +13,7 @@
 #include "core/localisation/message.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/text_field.h"
 
 namespace vantrell {
 namespace {
@@ -25,6 +26,7 @@ constexpr int kButtonTop = 8 + 7 * kRowHeight + 4;
 QLineEdit* lineEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
+  showTextsWhole(edit);
   return edit;
 }
 

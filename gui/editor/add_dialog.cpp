@@ -14,6 +14,7 @@
 
 #include "gui/common/fixed_dialog.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/text_field.h"
 
 namespace vantrell {
 namespace {
@@ -76,6 +77,9 @@ TfrmAdd::TfrmAdd(QWidget* parent)
     r.field->installEventFilter(this);
   }
   edParam_->setEditable(true);
+  showTextsWhole(edDesc_);
+  showTextsWhole(edProgFile_);
+  showTextsWhole(edParam_);
   edParam_->setInsertPolicy(QComboBox::NoInsert);
   edParam_->addItems(kParameterPresets);
   edParam_->lineEdit()->installEventFilter(this);

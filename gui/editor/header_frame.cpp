@@ -9,6 +9,7 @@
 
 #include "gui/common/qt_text.h"
 #include "gui/common/spin_edit.h"
+#include "gui/common/text_field.h"
 
 namespace vantrell {
 namespace {
@@ -38,6 +39,8 @@ TframeVantrell::TframeVantrell(QWidget* parent)
   // drop-down list before the window is first shown; the list is built when
   // it is first opened.
   edProgPath_->setLineEdit(new QLineEdit(edProgPath_));
+  showTextsWhole(edTitle_);
+  showTextsWhole(edProgPath_);
   // No completion as the user types: a completed text is shown but never
   // reported as typed, so the window would show one path and save another.
   edProgPath_->setCompleter(nullptr);

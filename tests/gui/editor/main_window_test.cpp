@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/editor/header_frame.h"
 #include "core/base/version.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/spin_edit.h"
@@ -288,6 +289,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.row(0), (CommandRow{"*", "setup.exe", "/qn"}));
     QVERIFY(editor.main().unsavedChanges());
     QCOMPARE(editor.fieldText("edProgFile"), QString());
+  }
+
+  // A field shows a text of any length whole: cut to a field's usual 32,767
+  // characters, a row's untouched texts would be cut when its edit is saved.
+  void longTextsSurviveAnEditAndTheHeader() {
+    Editor editor;
+    const std::string longText(40'000, 'p');
+    editor.main().document().append({"Setup", "setup.exe", longText});
+    editor.select(0);
+    editor.answerDialog([](TfrmAdd& d) { d.findChild<QLineEdit*>("edDesc")->setText("Changed"); }, true);
+    editor.action("actEdit")->trigger();
+    QCOMPARE(editor.row(0), (CommandRow{"Changed", "setup.exe", longText}));
+
+    DocumentHeader header = editor.main().document().header();
+    header.title = std::string(40'000, 't');
+    header.programPath = std::string(40'000, 'q');
+    editor.main().findChild<TframeVantrell*>()->showHeader(header);
+    QCOMPARE(editor.control<QLineEdit>("edTitle")->text().size(), 40'000);
+    QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText().size(), 40'000);
   }
 
   void aClickSelectsTheWholeRow() {
