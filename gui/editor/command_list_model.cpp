@@ -17,16 +17,33 @@ int CommandListModel::rowCount(const QModelIndex& parent) const {
 
 int CommandListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
+namespace {
+
+// No cell shows more than a screen's width of text: laying out a text of
+// megabytes on every repaint would freeze the window.
+constexpr std::size_t kShownBytes = 4096;
+
+// The text's start, ended with "…" where it goes on; a text in UTF-8 is cut
+// before the character the limit would split.
+QString shownText(std::string_view text) {
+  if (text.size() <= kShownBytes) return toQt(text);
+  std::size_t end = kShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return toQt(text.substr(0, end)) + QChar(0x2026);
+}
+
+}  // namespace
+
 QVariant CommandListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const RowView row = document_.row(static_cast<std::size_t>(index.row()));
   switch (index.column()) {
     case 0:
-      return toQt(row.description);
+      return shownText(row.description);
     case 1:
-      return toQt(row.programFile);
+      return shownText(row.programFile);
     default:
-      return toQt(row.parameters);
+      return shownText(row.parameters);
   }
 }
 

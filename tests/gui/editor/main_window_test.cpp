@@ -310,6 +310,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText().size(), 40'000);
   }
 
+  // The list shows the start of a very long text: laying out megabytes on
+  // every repaint would freeze the window. The document keeps all of it.
+  void theListShowsTheStartOfAVeryLongText() {
+    Editor editor;
+    const std::string longText = "\xC3\xA9" + std::string(1'000'000, 'x');
+    editor.main().document().append({longText, "a.exe", "\xE2\x82\xAC" + std::string(5'000, 'y')});
+    editor.main().document().append({"short", "b.exe", ""});
+    const QAbstractItemModel* model = editor.list()->model();
+    for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+      const QString shown = model->index(0, 0).data(role).toString();
+      QVERIFY(shown.size() < 10'000);
+      QVERIFY(shown.startsWith(QString::fromUtf8("\xC3\xA9xxx")));
+      QVERIFY(shown.endsWith(QChar(0x2026)));
+      QVERIFY(model->index(0, 2).data(role).toString().startsWith(QChar(0x20AC)));
+      QCOMPARE(model->index(1, 0).data(role).toString(), QString("short"));
+    }
+    QCOMPARE(editor.row(0).description, longText);
+  }
+
   void aClickSelectsTheWholeRow() {
     Editor editor;
     fill(editor, 3);
