@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 
 namespace vantrell::update {
 namespace {
@@ -98,6 +100,21 @@ HttpClient::HttpClient() {
   if (!curl_) throw HttpError(res::kHttpLibraryFailed, {curl_easy_strerror(CURLE_FAILED_INIT)});
   // Cookies live in memory for the run; every transfer sets all its other options anew.
   curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
+}
+
+std::string urlPathOf(std::string_view name) {
+  std::string path;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string_view part = name.substr(start, slash - start);
+    char* escaped = curl_easy_escape(nullptr, part.data(), static_cast<int>(part.size()));
+    if (!escaped) throw std::bad_alloc();
+    path += escaped;
+    curl_free(escaped);
+    if (slash == name.size()) return path;
+    path += name[slash];
+    start = slash + 1;
+  }
 }
 
 HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }

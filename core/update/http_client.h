@@ -40,6 +40,12 @@ class TransferObserver {
   virtual void transferAdvanced(std::int64_t receivedBytes) = 0;
 };
 
+// A file's name as the path part of an address: the parts between the
+// separators ("/" and the "\\" of names listed for Windows servers, both sent
+// as they are) percent-encoded, so that a blank, "#" or "?" in a name is
+// asked for as such.
+std::string urlPathOf(std::string_view name);
+
 class HttpClient {
  public:
   HttpClient();

@@ -1,6 +1,11 @@
 #include "core/update/publisher.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,21 +13,33 @@
 
 #include "core/base/atomic_file.h"
 #include "core/base/profile_file.h"
+#include "core/update/update_info.h"
 
 namespace vantrell::update {
 namespace {
 
-void writeNewFile(const std::filesystem::path& path, const std::string& content, std::filesystem::perms perms) {
-  if (std::filesystem::exists(path)) throw std::runtime_error(path.string() + " already exists; it is not replaced");
-  {
-    std::ofstream create(path, std::ios::binary);
-    if (!create) throw std::runtime_error("cannot create " + path.string());
+// Made with its permissions from the first moment, so that nobody else can
+// open it meanwhile; an existing file or link of that name is never replaced
+// or followed.
+void writeNewFile(const std::filesystem::path& path, std::string_view content, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) throw std::runtime_error(path.string() + " already exists; it is not replaced");
+    throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno));
   }
-  // The permissions are narrowed before the key is written into the file.
-  std::filesystem::permissions(path, perms, std::filesystem::perm_options::replace);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  bool written = true;
+  for (std::string_view rest = content; written && !rest.empty();) {
+    const ssize_t got = ::write(fd, rest.data(), rest.size());
+    if (got < 0 && errno == EINTR) continue;
+    written = got > 0;
+    if (written) rest.remove_prefix(static_cast<std::size_t>(got));
+  }
+  written = written && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) {
+    std::filesystem::remove(path);
+    throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 std::string digestOfFile(const std::filesystem::path& path, std::uint64_t& length) {
@@ -41,12 +58,31 @@ std::string digestOfFile(const std::filesystem::path& path, std::uint64_t& lengt
   return toHex(hasher.finish());
 }
 
-std::vector<std::string> filesBelow(const std::filesystem::path& folder, const std::string& infoFileName) {
+// A name the updater fetches and installs as it stands: no control
+// character (the info file holds one name a line) and no backslash (which
+// the updater takes for a folder separator).
+bool isPublishableName(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; });
+}
+
+// The regular files below the folder. A link is refused rather than followed:
+// it could publish what lies outside the folder, the secret key among it.
+std::vector<std::string> filesBelow(const std::filesystem::path& folder, const Publication& publication) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    const std::filesystem::file_status status = entry.symlink_status();
+    if (std::filesystem::is_directory(status)) continue;
     const std::string name = entry.path().lexically_relative(folder).generic_string();
-    if (name != infoFileName) names.push_back(name);
+    if (std::filesystem::is_symlink(status))
+      throw std::runtime_error(entry.path().string() + " is a link; only the folder's own files are published");
+    if (!std::filesystem::is_regular_file(status))
+      throw std::runtime_error(entry.path().string() + " is no regular file; it cannot be published");
+    if (!isPublishableName(name))
+      throw std::runtime_error(entry.path().string() +
+                               " cannot be published: its name holds a control character or a backslash");
+    if (!publication.secretKeyFile.empty() && std::filesystem::equivalent(entry.path(), publication.secretKeyFile))
+      throw std::runtime_error(entry.path().string() + " is the secret key; it is never published");
+    if (name != publication.infoFileName) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -59,11 +95,8 @@ std::string writeKeyPair(const std::filesystem::path& secretKeyFile, const std::
     throw std::runtime_error(publicKeyFile.string() + " already exists; it is not replaced");
   const KeyPair pair = generateKeyPair();
   const std::string publicText = toBase64(pair.publicKey.data(), pair.publicKey.size());
-  using std::filesystem::perms;
-  writeNewFile(secretKeyFile, toBase64(pair.secretKey.data(), pair.secretKey.size()) + "\n",
-               perms::owner_read | perms::owner_write);
-  writeNewFile(publicKeyFile, publicText + "\n",
-               perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  writeNewFile(secretKeyFile, toBase64(pair.secretKey.data(), pair.secretKey.size()) + "\n", 0600);
+  writeNewFile(publicKeyFile, publicText + "\n", 0644);
   return publicText;
 }
 
@@ -87,7 +120,7 @@ std::string signedInfoFor(const std::filesystem::path& folder, const Publication
   set("Version", "Database", publication.database);
   set("Version", "Serial", std::to_string(publication.serial));
   set("Notes", "Notes", publication.notes);
-  const std::vector<std::string> names = filesBelow(folder, publication.infoFileName);
+  const std::vector<std::string> names = filesBelow(folder, publication);
   set("Files", "NumOfFiles", std::to_string(names.size()));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string number = std::to_string(i + 1);
@@ -98,7 +131,12 @@ std::string signedInfoFor(const std::filesystem::path& folder, const Publication
     set("Files", "File" + number + "SHA256", digest);
   }
   if (!text.ends_with('\n')) text += "\r\n";
-  return appendSignature(text, key);
+  std::string signedText = appendSignature(text, key);
+  if (signedText.size() > kInfoFileLimit)
+    throw std::runtime_error("the update-info file would be " + std::to_string(signedText.size()) +
+                             " bytes, longer than the " + std::to_string(kInfoFileLimit) +
+                             " bytes an update reads; publish fewer files");
+  return signedText;
 }
 
 }  // namespace vantrell::update

@@ -24,6 +24,8 @@ struct Publication {
   std::string database;
   std::string notes;
   std::uint64_t serial = 0;
+  // The key the text is signed with, which no listed file may be.
+  std::filesystem::path secretKeyFile;
 };
 
 // The signed update-info text listing every regular file below `folder`

@@ -135,7 +135,7 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
   std::uint64_t received = 0;
   try {
     http_.get(
-        url + file.name, TransferLimits{limit, env_.stall},
+        url + urlPathOf(file.name), TransferLimits{limit, env_.stall},
         [&](std::string_view block) {
           if (head.size() < kHeadBytes) head.append(block.substr(0, kHeadBytes - head.size()));
           if (hasher) hasher->update(block);

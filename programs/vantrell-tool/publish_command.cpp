@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/atomic_file.h"
+#include "core/base/profile_file.h"
 #include "core/update/publisher.h"
 #include "core/update/update_info.h"
 #include "programs/vantrell-tool/usage_error.h"
@@ -68,6 +69,10 @@ int sign(const std::vector<std::string>& args) {
   publication.location = required(values, "--location");
   publication.program = required(values, "--program");
   publication.database = required(values, "--database");
+  // The updater compares them as whole numbers and refuses anything else.
+  for (const char* name : {"--program", "--database"})
+    if (!parseProfileInteger(values.at(name))) throw UsageError(std::string(name) + " needs a whole number");
+  publication.secretKeyFile = keyFile;
   publication.notes = values.contains("--notes") ? values.at("--notes") : "";
   if (values.contains("--serial")) {
     const auto serial = update::parseUnsigned(values.at("--serial"));

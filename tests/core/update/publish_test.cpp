@@ -51,6 +51,7 @@ TEST_F(UpdateTest, KeysAndInfoFileFromThePublishersToolUpdateTheProgramFolder) {
   writeFile(pub() / "ex_new.dll", elf);
   std::filesystem::create_directories(pub() / "help");
   writeFile(pub() / "help/Vantrell.chm", "help");
+  writeFile(pub() / "help/Read me #1?.txt", "asked for by its name");
   writeFile(program / "ex_new.dll", "old plug-in");
   auto sign = [&](const char* programNumber) {
     return runTool("publish sign " + quoted(pub()) + " --key " + quoted(keys / "release.key") + " --location " +
@@ -62,7 +63,8 @@ TEST_F(UpdateTest, KeysAndInfoFileFromThePublishersToolUpdateTheProgramFolder) {
 
   const auto outcome = run();
 
-  EXPECT_THAT(outcome.installed, ::testing::ElementsAre("ex_new.dll", "help/Vantrell.chm"));
+  EXPECT_THAT(outcome.installed, ::testing::ElementsAre("ex_new.dll", "help/Read me #1?.txt", "help/Vantrell.chm"));
+  EXPECT_EQ(readFile(program / "help/Read me #1?.txt"), "asked for by its name");
   EXPECT_EQ(readFile(program / "ex_new.dll"), elf);
   EXPECT_EQ(readFile(program / "help/Vantrell.chm"), "help");
   EXPECT_EQ(view.notes, "New plug-in");
@@ -88,6 +90,71 @@ TEST(Publish, RefusesASecretKeyInsideTheFolderAndIncompleteCommands) {
   const ToolRun missing = runTool("publish sign " + quoted(folder.path()) + " --key x.key");
   EXPECT_EQ(missing.status, 2);
   EXPECT_THAT(missing.out, HasSubstr("publish sign needs --location"));
+}
+
+// The secret key is made where nobody else can read it, never through a
+// link, and never signed into a release: not through a link, not as a
+// second name of the same file.
+TEST(Publish, TheSecretKeyStaysSecret) {
+  TempDir keys;
+  TempDir elsewhere;
+  std::filesystem::create_symlink(elsewhere / "stolen.key", keys / "release.key");
+  const ToolRun linked = runTool("publish keygen " + quoted(keys / "release"));
+  EXPECT_EQ(linked.status, 1) << linked.out;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "stolen.key"));
+  std::filesystem::remove(keys / "release.key");
+  ASSERT_EQ(runTool("publish keygen " + quoted(keys / "release")).status, 0);
+
+  const auto signIn = [&](const std::filesystem::path& folder) {
+    return runTool("publish sign " + quoted(folder) + " --key " + quoted(keys / "release.key") +
+                   " --location http://127.0.0.1/pub/ --program 2 --database 2");
+  };
+  TempDir pub;
+  writeFile(pub / "readme.txt", "data");
+  std::filesystem::create_symlink(keys / "release.key", pub / "signing.key");
+  const ToolRun throughLink = signIn(pub.path());
+  EXPECT_EQ(throughLink.status, 1) << throughLink.out;
+  EXPECT_THAT(throughLink.out, HasSubstr("signing.key is a link"));
+  std::filesystem::remove(pub / "signing.key");
+  std::filesystem::create_hard_link(keys / "release.key", pub / "copy.key");
+  const ToolRun hardLink = signIn(pub.path());
+  EXPECT_EQ(hardLink.status, 1) << hardLink.out;
+  EXPECT_THAT(hardLink.out, HasSubstr("copy.key is the secret key"));
+  EXPECT_FALSE(std::filesystem::exists(pub / "update.ini"));
+}
+
+// What the updater would refuse or fetch wrongly is refused when signing,
+// not reported as a publication.
+TEST(Publish, RefusesWhatNoUpdateCouldInstall) {
+  TempDir keys;
+  ASSERT_EQ(runTool("publish keygen " + quoted(keys / "release")).status, 0);
+  const auto signIn = [&](const std::filesystem::path& folder, const std::string& program) {
+    return runTool("publish sign " + quoted(folder) + " --key " + quoted(keys / "release.key") +
+                   " --location http://127.0.0.1/pub/ --program " + program + " --database 2");
+  };
+  const struct {
+    std::string file;
+    std::string program;
+    const char* message;
+  } cases[] = {
+      {"readme.txt", "2.1", "--program needs a whole number"},
+      {"new\nline.txt", "2", "cannot be published"},
+      {"back\\slash.txt", "2", "cannot be published"},
+  };
+  for (const auto& c : cases) {
+    TempDir pub;
+    writeFile(pub / c.file, "data");
+    const ToolRun run = signIn(pub.path(), c.program);
+    EXPECT_NE(run.status, 0) << c.file << run.out;
+    EXPECT_THAT(run.out, HasSubstr(c.message)) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(pub / "update.ini"));
+  }
+  TempDir many;
+  std::filesystem::create_directories(many / "help");
+  for (int i = 0; i < 600; ++i) writeFile(many / ("help/page" + std::to_string(i) + ".html"), "page");
+  const ToolRun tooLong = signIn(many.path(), "2");
+  EXPECT_EQ(tooLong.status, 1) << tooLong.out;
+  EXPECT_THAT(tooLong.out, HasSubstr("longer than the 65536 bytes"));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class UpdateTest : public ::testing::Test {
                          const update::SecretKey& key = testSecretKey()) {
     update::Publication publication{
         "update.ini", server.url("pub/"), std::string(programNumber), std::string(databaseNumber), "Signed notes",
-        serial};
+        serial,       {}};
     const std::string text = update::signedInfoFor(pub(), publication, key);
     writeFile(pub() / "update.ini", text);
     return text;
