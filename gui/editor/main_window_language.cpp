@@ -9,6 +9,7 @@
 #include "core/base/ascii_case.h"
 #include "core/base/find_file.h"
 #include "gui/common/qt_text.h"
+#include "gui/editor/header_frame.h"
 #include "gui/editor/main_window.h"
 #include "gui/localisation/window_components.h"
 
@@ -56,6 +57,9 @@ void TfrmMain::languageItemsClick(QAction* item) {
   if (const auto ampersand = name.find('&'); ampersand != std::string::npos) name.erase(ampersand, 1);
   item->setChecked(true);
   run([this, &name] { bsPolyglotManager1_.SetCurrentLang(name); });
+  // A language file may set the header fields' texts; the fields show the
+  // document's header, which is what Save writes.
+  frameVantrell1_->showHeader(document_.header());
 }
 
 }  // namespace vantrell

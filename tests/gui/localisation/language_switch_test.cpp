@@ -2,8 +2,10 @@
 // messages and dialogs made afterwards, and is remembered at close.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -173,6 +175,22 @@ class LanguageSwitchTest : public QObject {
     QVERIFY2(run.desktop.errors[2].endsWith(
                  ". Ein anderes Programm verwendet die Datenbank; versuchen Sie es erneut, wenn es fertig ist."),
              qPrintable(run.desktop.errors[2]));
+  }
+
+  // The header fields show the document's header whatever a language file
+  // sets them to: what the window shows is what Save writes.
+  void aLanguageFileCannotPutTextsIntoTheHeaderFields() {
+    test::TempDir folder;
+    test::writeFile(folder / "Test.lng",
+                    "[TfrmMain]\nframeVantrell1.edTitle.Text='Programme installieren'\n"
+                    "frameVantrell1.edProgPath.Text='%SystemDrive%\\Install\\'\n");
+    Run run(folder, {"English.lng"});
+    run.item("Test")->trigger();
+    QCOMPARE(run.find<QLineEdit>(&run.main(), "edTitle")->text(),
+             toQt(run.main().document().header().title));
+    QCOMPARE(run.find<QComboBox>(&run.main(), "edProgPath")->currentText(),
+             toQt(run.main().document().header().programPath));
+    QVERIFY(!run.main().unsavedChanges());
   }
 
   void anInvalidValueIsReportedAndTheProgramGoesOn() {
