@@ -56,8 +56,8 @@ std::string_view dataOf(std::string_view argument, std::string& buffer) {
 // before a quote or the closing one. Text without any of these is as it stands.
 std::string_view literalText(std::string_view data, std::string& buffer) {
   if (data.empty()) return data;
-  const bool escaped = std::memchr(data.data(), '%', data.size()) || std::memchr(data.data(), '"', data.size()) ||
-                       data.back() == '\\';
+  const bool escaped =
+      std::memchr(data.data(), '%', data.size()) || std::memchr(data.data(), '"', data.size()) || data.back() == '\\';
   if (!escaped) return data;
   buffer.clear();
   for (std::size_t i = 0; i < data.size(); ++i) {

@@ -62,7 +62,8 @@ std::string digestOfFile(const std::filesystem::path& path, std::uint64_t& lengt
 // character (the info file holds one name a line) and no backslash (which
 // the updater takes for a folder separator).
 bool isPublishableName(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; });
 }
 
 // The regular files below the folder. A link is refused rather than followed:

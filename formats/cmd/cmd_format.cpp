@@ -524,8 +524,7 @@ std::string write(const sdk::DocumentView& document) {
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
     requireOneLine(row.description, what, seen);
     commandCarets[i] =
-        ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) !=
-        0;
+        ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) != 0;
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");

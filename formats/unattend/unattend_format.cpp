@@ -337,8 +337,8 @@ void readyForWriting(pugi::xml_document& xml) {
     bool for_each(pugi::xml_node& node) override {
       deepest = std::max(deepest, depth() + 1);
       const pugi::xml_node_type type = node.type();
-      const bool markup = type == pugi::node_comment || type == pugi::node_cdata || type == pugi::node_pi ||
-                          type == pugi::node_doctype;
+      const bool markup =
+          type == pugi::node_comment || type == pugi::node_cdata || type == pugi::node_pi || type == pugi::node_doctype;
       if (markup && std::string_view(node.value()).find('\r') != std::string_view::npos) {
         std::string value;
         for (const char* c = node.value(); *c; ++c) {

@@ -1,8 +1,8 @@
 #include "formats/winget/winget_format.h"
 
 #include <simdjson.h>
-#include <nlohmann/json.hpp>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>

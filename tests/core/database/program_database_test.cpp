@@ -262,12 +262,13 @@ TEST(ProgramDatabase, EveryRecordIsWalkedOnceWhateverItsKey) {
     const auto file = dir / "made-elsewhere.mdb";
     RawDatabase raw(file);
     raw.exec(c.table);
-    raw.exec("INSERT INTO Programs (ProgID, ProgramName) VALUES (2, 'Two');"
-             "INSERT INTO Programs (ProgID, ProgramName) VALUES ('abc', 'Text key');"
-             "INSERT OR IGNORE INTO Programs (ProgID, ProgramName) VALUES (NULL, 'Null key');"
-             "INSERT INTO Programs (ProgID, ProgramName) VALUES (2.5, 'Half key');"
-             "INSERT INTO Programs (ProgID, ProgramName) VALUES (1, 'One');"
-             "INSERT INTO Programs (ProgID, ProgramName) VALUES (x'00', 'Blob key')");
+    raw.exec(
+        "INSERT INTO Programs (ProgID, ProgramName) VALUES (2, 'Two');"
+        "INSERT INTO Programs (ProgID, ProgramName) VALUES ('abc', 'Text key');"
+        "INSERT OR IGNORE INTO Programs (ProgID, ProgramName) VALUES (NULL, 'Null key');"
+        "INSERT INTO Programs (ProgID, ProgramName) VALUES (2.5, 'Half key');"
+        "INSERT INTO Programs (ProgID, ProgramName) VALUES (1, 'One');"
+        "INSERT INTO Programs (ProgID, ProgramName) VALUES (x'00', 'Blob key')");
     Opened db(readOnly(file));
     std::vector<std::string> walked;
     for (db.table.first(); !db.table.eof() && walked.size() < 20; db.table.next())

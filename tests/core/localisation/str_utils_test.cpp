@@ -24,17 +24,17 @@ TEST(DecodeValue, DecodesQuotedPartsCharacterCodesAndPlainText) {
       {"'Don''t'", "Don't"},
       {"'Line one'#13#10'Line two'", "Line one\r\nLine two"},
       {"Plain text", "Plain text"},
-      {"#321x", "Ax"},             // low 8 bits of the code
+      {"#321x", "Ax"},                 // low 8 bits of the code
       {"a#", "a\xC3\xBF"},             // no digits: code -1, the character 255
       {"a#99999999999", "a\xC3\xBF"},  // beyond 32 bits: code -1
       // A code beyond ASCII is the Windows-1252 character of that number, in
       // UTF-8 within a UTF-8 text and as its byte within a Windows-1252 one.
-      {"'Gr\xC3\xB6\xC3\x9F" "e'#32#128", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"},
-      {"'Gr\xC3\xB6\xC3\x9F" "e'#8364", "Gr\xC3\xB6\xC3\x9F" "e\xC2\xAC"},
-      {"'Gr\xF6\xDF" "e'#233", "Gr\xF6\xDF" "e\xE9"},
+      {"'Gr\xC3\xB6\xC3\x9F\x65'#32#128", "Gr\xC3\xB6\xC3\x9F\x65 \xE2\x82\xAC"},
+      {"'Gr\xC3\xB6\xC3\x9F\x65'#8364", "Gr\xC3\xB6\xC3\x9F\x65\xC2\xAC"},
+      {"'Gr\xF6\xDF\x65'#233", "Gr\xF6\xDF\x65\xE9"},
       {"#233#13#10", "\xC3\xA9\r\n"},
-      {"'#65'", "#65"},            // inside quotes "#" is plain
-      {"ab'", ""},                 // a quote opened at the end never closes
+      {"'#65'", "#65"},  // inside quotes "#" is plain
+      {"ab'", ""},       // a quote opened at the end never closes
       {"'&Datei'", "&Datei"},
       {"'\xC3\xBC'", "\xC3\xBC"},  // bytes above ASCII pass through
   };

@@ -85,9 +85,13 @@ class UpdateTest : public ::testing::Test {
   // Signs every file of site/pub, as the publisher's tool does.
   std::string signedInfo(std::string_view programNumber, std::string_view databaseNumber, std::uint64_t serial,
                          const update::SecretKey& key = testSecretKey()) {
-    update::Publication publication{
-        "update.ini", server.url("pub/"), std::string(programNumber), std::string(databaseNumber), "Signed notes",
-        serial,       {}};
+    update::Publication publication{"update.ini",
+                                    server.url("pub/"),
+                                    std::string(programNumber),
+                                    std::string(databaseNumber),
+                                    "Signed notes",
+                                    serial,
+                                    {}};
     const std::string text = update::signedInfoFor(pub(), publication, key);
     writeFile(pub() / "update.ini", text);
     return text;

@@ -228,13 +228,13 @@ TEST(CmdFormat, BackslashesBeforeVariablesAndWindows1252TextsReadBack) {
                     {"*", "b.exe", "\"\\%%PP%"},
                     {"Caf\xE9 Editor", "caf\xE9.exe", "/S"}},
                    "Apps\\",
-                   "Gr\xFC\xDF" "e",
+                   "Gr\xFC\xDF\x65",
                    false,
                    1};
   const std::string written = cmdformat::write(d);
   EXPECT_TRUE(isValidUtf8(written)) << written;
   Document expected = d;
-  expected.title = "Gr\xC3\xBC\xC3\x9F" "e";
+  expected.title = "Gr\xC3\xBC\xC3\x9F\x65";
   expected.rows[3] = Row{"Caf\xC3\xA9 Editor", "caf\xC3\xA9.exe", "/S"};
   const Document read = cmdformat::read(written);
   EXPECT_EQ(read.rows, expected.rows);

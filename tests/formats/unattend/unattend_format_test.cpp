@@ -284,8 +284,8 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<html><body/></html>", "not an answer file"},
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<unattend>",
        "Not an answer file: Start-end tags mismatch (line 1, column"},
-      {Document{{Row{"d", "a.exe", ""}}, "%" + std::string(250, 'v') + "%\\" + std::string(700, 'd') + "\\", "", false,
-                1},
+      {Document{
+           {Row{"d", "a.exe", ""}}, "%" + std::string(250, 'v') + "%\\" + std::string(700, 'd') + "\\", "", false, 1},
        "", "The drive search's command line is 1049 characters long"},
       {Document{{Row{"d", "a.exe", ""}}, "%" + std::string(260, 'v') + "%\\x\\", "", false, 1}, "",
        "The drive search's description is 280 characters long"},

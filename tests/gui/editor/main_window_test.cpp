@@ -14,11 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "gui/editor/header_frame.h"
 #include "core/base/version.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/spin_edit.h"
 #include "gui/editor/editor_windows.h"
+#include "gui/editor/header_frame.h"
 #include "tests/common/program_folder.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"

@@ -186,8 +186,7 @@ class LanguageSwitchTest : public QObject {
                     "frameVantrell1.edProgPath.Text='%SystemDrive%\\Install\\'\n");
     Run run(folder, {"English.lng"});
     run.item("Test")->trigger();
-    QCOMPARE(run.find<QLineEdit>(&run.main(), "edTitle")->text(),
-             toQt(run.main().document().header().title));
+    QCOMPARE(run.find<QLineEdit>(&run.main(), "edTitle")->text(), toQt(run.main().document().header().title));
     QCOMPARE(run.find<QComboBox>(&run.main(), "edProgPath")->currentText(),
              toQt(run.main().document().header().programPath));
     QVERIFY(!run.main().unsavedChanges());

@@ -51,7 +51,8 @@ class UpdateWindowTest : public QObject {
       writeFile(site / "pub/Vantrell.mdb", "new database");
     }
     void publish() {
-      const update::Publication publication{"update.ini", server.url("pub/"), "6", "3", "Two new files <b>&amp;</b> <table><tr><td>fixes", 7, {}};
+      const update::Publication publication{
+          "update.ini", server.url("pub/"), "6", "3", "Two new files <b>&amp;</b> <table><tr><td>fixes", 7, {}};
       const auto key = update::fromBase64<64>(testFile("test-publisher.key"));
       writeFile(site / "pub/update.ini", update::signedInfoFor(site / "pub", publication, *key));
     }
