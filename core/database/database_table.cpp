@@ -2,7 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <limits>
+#include <algorithm>
+#include <utility>
 #include <new>
 
 #include "core/base/ascii_case.h"
@@ -62,20 +63,67 @@ DatabaseTable::Statement DatabaseTable::prepare(const std::string& sql) const {
   return Statement(statement);
 }
 
+// What orders the walk and tells records apart: the row number under a name
+// no column of the table takes; else, in a table without row numbers, its
+// key, which such a table keeps unique and never NULL. A view has neither.
+void DatabaseTable::choosePlace() {
+  const std::string table = quoted(definition_.name);
+  std::vector<std::string> declared;
+  std::vector<std::pair<int, std::string>> key;
+  const Statement info = prepare("SELECT name, pk FROM pragma_table_info(?1)");
+  sqlite3_bind_text(info.get(), 1, definition_.name.data(), static_cast<int>(definition_.name.size()), SQLITE_STATIC);
+  while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0));
+    declared.emplace_back(name ? name : "");
+    if (const int order = sqlite3_column_int(info.get(), 1); order > 0) key.emplace_back(order, declared.back());
+  }
+  // A view answers to the row number's names too, with NULL for every row.
+  const Statement kind = prepare("SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
+  sqlite3_bind_text(kind.get(), 1, definition_.name.data(), static_cast<int>(definition_.name.size()), SQLITE_STATIC);
+  const auto* type = sqlite3_step(kind.get()) == SQLITE_ROW ? sqlite3_column_text(kind.get(), 0) : nullptr;
+  const bool isTable = type && std::string_view(reinterpret_cast<const char*>(type)) == "table";
+  rowNumber_.clear();
+  for (std::string_view alias : {"rowid", "_rowid_", "oid"}) {
+    if (!isTable ||
+        std::ranges::any_of(declared, [&](const std::string& name) { return equalsIgnoringAsciiCase(name, alias); }))
+      continue;
+    sqlite3_stmt* probe = nullptr;
+    const bool numbered = sqlite3_prepare_v2(connection_->handle(), ("SELECT " + std::string(alias) + " FROM " + table).c_str(),
+                                             -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (numbered) {
+      rowNumber_ = alias;
+      place_ = rowNumber_;
+      placeCount_ = 1;
+      return;
+    }
+  }
+  if (key.empty())
+    throw DatabaseError(res::kCannotReadTable,
+                        {std::string(definition_.name), connection_->file().string(), LoadResString(res::kTableHasNoKey)});
+  std::ranges::sort(key);
+  place_.clear();
+  for (const auto& [order, name] : key) place_ += (place_.empty() ? "" : ", ") + quoted(std::string_view(name));
+  placeCount_ = static_cast<int>(key.size());
+}
+
 void DatabaseTable::open(DatabaseConnection& connection) {
   close();
   if (!connection.connected()) throw DatabaseError(res::kConnectionNotOpen);
   connection_ = &connection;
   try {
     const std::string table = quoted(definition_.name);
-    sqlite3_stmt* probe = nullptr;
-    const bool numbered = sqlite3_prepare_v2(connection.handle(), ("SELECT rowid FROM " + table).c_str(), -1, &probe,
-                                             nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    place_ = numbered ? "rowid" : quoted(definition_.columns.front().name);
-    const std::string select = "SELECT " + columnList_ + ", " + place_ + " FROM " + table + " WHERE " + place_;
-    seek_ = prepare(select + " >= ?1 ORDER BY " + place_);
-    walk_ = prepare(select + " > ?1 ORDER BY " + place_);
+    // A missing table or column is reported by the first statement.
+    const std::string select = "SELECT " + columnList_ + " FROM " + table;
+    prepare(select);
+    choosePlace();
+    std::string parameters;
+    for (int i = 1; i <= placeCount_; ++i) parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    const std::string withPlace = "SELECT " + columnList_ + ", " + place_ + " FROM " + table;
+    const std::string order = " ORDER BY " + place_;
+    first_ = prepare(withPlace + order);
+    seek_ = prepare(withPlace + " WHERE (" + place_ + ") >= (" + parameters + ")" + order);
+    walk_ = prepare(withPlace + " WHERE (" + place_ + ") > (" + parameters + ")" + order);
     first();
   } catch (...) {
     close();
@@ -86,6 +134,7 @@ void DatabaseTable::open(DatabaseConnection& connection) {
 void DatabaseTable::close() {
   current_.reset();
   pending_.reset();
+  first_.reset();
   seek_.reset();
   walk_.reset();
   locate_.reset();
@@ -110,8 +159,11 @@ bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
   }
   const int columns = static_cast<int>(definition_.columns.size());
   Record record;
-  record.place.reset(sqlite3_value_dup(sqlite3_column_value(statement, columns)));
-  if (!record.place) throw std::bad_alloc();
+  for (int i = 0; i < placeCount_; ++i) {
+    Value value(sqlite3_value_dup(sqlite3_column_value(statement, columns + i)));
+    if (!value) throw std::bad_alloc();
+    record.place.push_back(std::move(value));
+  }
   for (int i = 0; i < columns; ++i) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
     record.texts.emplace_back(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
@@ -121,26 +173,30 @@ bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
   return true;
 }
 
-void DatabaseTable::positionAt(std::int64_t place) {
+void DatabaseTable::positionAt(std::int64_t rowNumber) {
   requireActive();
-  sqlite3_bind_int64(seek_.get(), 1, place);
+  sqlite3_bind_int64(seek_.get(), 1, rowNumber);
   if (!step(seek_.get())) current_.reset();
 }
 
-void DatabaseTable::positionAt(sqlite3_value* place) {
+void DatabaseTable::positionAt(sqlite3_stmt* statement, int firstColumn) {
   requireActive();
-  sqlite3_bind_value(seek_.get(), 1, place);
+  for (int i = 0; i < placeCount_; ++i)
+    sqlite3_bind_value(seek_.get(), i + 1, sqlite3_column_value(statement, firstColumn + i));
   if (!step(seek_.get())) current_.reset();
 }
 
-void DatabaseTable::first() { positionAt(std::numeric_limits<std::int64_t>::min()); }
+void DatabaseTable::first() {
+  requireActive();
+  if (!step(first_.get())) current_.reset();
+}
 
 // The record after the current one is the first whose place is greater, with
 // the place bound as the value it is: a text or fraction compares as itself.
 void DatabaseTable::next() {
   requireActive();
   if (!current_) return;
-  sqlite3_bind_value(walk_.get(), 1, current_->place.get());
+  for (int i = 0; i < placeCount_; ++i) sqlite3_bind_value(walk_.get(), i + 1, current_->place[i].get());
   if (!step(walk_.get())) current_.reset();
 }
 
@@ -199,8 +255,9 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
 // the middle of the insert's transaction, so it answers instead of raising:
 // a table without row numbers (WITHOUT ROWID) has no such row to ask for.
 bool DatabaseTable::keyNumbered(std::int64_t row) const {
+  if (rowNumber_.empty()) return false;
   const std::string sql = "SELECT typeof(" + quoted(definition_.columns.front().name) + ") FROM " +
-                          quoted(definition_.name) + " WHERE rowid = ?1";
+                          quoted(definition_.name) + " WHERE " + rowNumber_ + " = ?1";
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
     sqlite3_finalize(raw);
@@ -221,10 +278,11 @@ bool DatabaseTable::locateDecoded(std::size_t column, std::string_view utf8) {
                                  quoted(definition_.name) + " ORDER BY " + quoted(definition_.columns.front().name));
   int code;
   while ((code = sqlite3_step(scan.get())) == SQLITE_ROW) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
-    const std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1)));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), placeCount_));
+    const std::string_view value(bytes ? bytes : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), placeCount_)));
     if (isValidUtf8(value) ? value == utf8 : toUtf8(value) == utf8) {
-      positionAt(sqlite3_column_value(scan.get(), 0));
+      positionAt(scan.get(), 0);
       return current_.has_value();
     }
   }

@@ -91,10 +91,12 @@ class DatabaseTable {
   std::size_t columnIndex(std::string_view column) const;
   const ColumnDefinition& writableColumn(std::string_view column, ColumnKind kind) const;
   void requireActive() const;
+  void choosePlace();
   // Puts the cursor on the first record whose place in the walk is at least
-  // `place`: a row number, or a key in a table without row numbers.
-  void positionAt(std::int64_t place);
-  void positionAt(sqlite3_value* place);
+  // the given one: a row number, or the place held in the statement's
+  // columns from firstColumn on.
+  void positionAt(std::int64_t rowNumber);
+  void positionAt(sqlite3_stmt* statement, int firstColumn);
   bool locateDecoded(std::size_t column, std::string_view utf8);
   bool keyNumbered(std::int64_t row) const;
   // Steps the statement and keeps the record it stands on, if any, then
@@ -109,6 +111,10 @@ class DatabaseTable {
   // and never repeats; the key in a table without row numbers, which then
   // is unique and never NULL. Every record selected carries it last.
   std::string place_;
+  int placeCount_ = 1;
+  // The name the row number goes by in this table; empty where it has none.
+  std::string rowNumber_;
+  Statement first_;
   Statement seek_;
   Statement walk_;
   Statement locate_;
@@ -117,7 +123,7 @@ class DatabaseTable {
   // The record the cursor stands on: its place in the walk, and each
   // column's text and whether it reads as yes.
   struct Record {
-    Value place;
+    std::vector<Value> place;
     std::vector<std::string> texts;
     std::vector<bool> yes;
   };

@@ -255,6 +255,14 @@ TEST(ProgramDatabase, EveryRecordIsWalkedOnceWhateverItsKey) {
       {"CREATE TABLE Programs (ProgID PRIMARY KEY NOT NULL, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
        "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT) WITHOUT ROWID",
        {"One", "Two", "Half key", "Text key", "Blob key"}},
+      // The key is another column: ProgID may repeat and be NULL.
+      {"CREATE TABLE Programs (ProgID, ProgramName TEXT PRIMARY KEY, Executable TEXT, Parameters TEXT, "
+       "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT) WITHOUT ROWID",
+       {"Blob key", "Half key", "Null key", "One", "Text key", "Two"}},
+      // A column of the table takes the row number's name.
+      {"CREATE TABLE Programs (ProgID INT PRIMARY KEY, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+       "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT, rowid INTEGER DEFAULT 7)",
+       {"Two", "Text key", "Null key", "Half key", "One", "Blob key"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -281,6 +289,34 @@ TEST(ProgramDatabase, EveryRecordIsWalkedOnceWhateverItsKey) {
     const auto after = std::find(c.walked.begin(), c.walked.end(), "Text key") + 1;
     EXPECT_EQ(db.table.text(programs::kProgramName), *after);
   }
+}
+
+// A name found by what it reads as is that record's, even where the first
+// column repeats; a table the walk could not tell records apart in is
+// refused when it opens.
+TEST(ProgramDatabase, AFoundRecordIsTheOneWithThatName) {
+  TempDir dir;
+  const auto file = dir / "made-elsewhere.mdb";
+  RawDatabase raw(file);
+  raw.exec(
+      "CREATE TABLE Programs (ProgID, ProgramName TEXT PRIMARY KEY, Executable TEXT, Parameters TEXT, "
+      "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT) WITHOUT ROWID;"
+      "INSERT INTO Programs (ProgID, ProgramName, Executable) VALUES (5, 'Bravo', 'bravo.exe');"
+      "INSERT INTO Programs (ProgID, ProgramName, Executable) VALUES (5, CAST(x'436166E9' AS TEXT), 'cafe.exe')");
+  {
+    Opened db(readOnly(file));
+    ASSERT_TRUE(db.table.locate(programs::kProgramName, "Caf\xC3\xA9"));
+    EXPECT_EQ(currentProgram(db.table).executable, "cafe.exe");
+  }
+
+  const auto viewed = dir / "view.mdb";
+  RawDatabase(viewed).exec(
+      "CREATE TABLE Stored (ProgID INTEGER PRIMARY KEY, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+      "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT);"
+      "INSERT INTO Stored (ProgramName) VALUES ('b');"
+      "CREATE VIEW Programs AS SELECT * FROM Stored");
+  const std::string message = messageOf([&] { Opened db(readOnly(viewed)); });
+  EXPECT_NE(message.find("neither row numbers nor a key"), std::string::npos) << message;
 }
 
 TEST(ProgramDatabase, MissingValuesReadAsEmptyAndNo) {
