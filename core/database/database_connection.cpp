@@ -52,11 +52,19 @@ void DatabaseConnection::open() {
   }
   file_ = parsed.dataSource;
   mode_ = parsed.mode;
+  // Opening a pipe or a device would wait for a writer or read without end.
+  std::error_code noStatus;
+  const auto status = std::filesystem::status(file_, noStatus);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), "it is no regular file"});
   if (isAccessFile(file_)) throw DatabaseError(res::kDatabaseIsAccessFile, {file_.string()});
+  // SQLite may take a name starting with "file:" for a URI with options
+  // (another file, no locking); a full path is always a plain file name.
+  const std::filesystem::path path = std::filesystem::absolute(file_);
 
   // Without SQLITE_OPEN_CREATE a missing file stays missing.
   const int flags = (mode_ == AccessMode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-  const int code = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+  const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
     std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -72,10 +80,10 @@ void DatabaseConnection::open() {
   int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   // A write cut short (a crash, a power cut) leaves a journal that only a
   // connection that may write can roll back; until then every reader fails.
-  if (read == SQLITE_READONLY_ROLLBACK && rolledBackInterruptedWrite(file_)) {
+  if (read == SQLITE_READONLY_ROLLBACK && rolledBackInterruptedWrite(path)) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK) {
       configure(db_, busyTimeout);
       read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }

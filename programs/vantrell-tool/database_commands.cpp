@@ -52,10 +52,13 @@ std::string option(const Options& options, std::string_view key) {
 }
 
 // The program folder's database unless --database names another file.
+// An empty name (an unset shell variable) is a mistake, not that database.
 std::string connectionString(const Options& options, AccessMode mode) {
-  const std::string file = option(options, "--database");
-  return programDatabaseConnectionString(
-      file.empty() ? programFolder() / kProgramDatabaseFileName : std::filesystem::path(file), mode);
+  const auto file = options.values.find("--database");
+  if (file == options.values.end())
+    return programDatabaseConnectionString(programFolder() / kProgramDatabaseFileName, mode);
+  if (file->second.empty()) throw UsageError("--database needs a file name");
+  return programDatabaseConnectionString(file->second, mode);
 }
 
 // The record's number; null for a key that holds none, which a database

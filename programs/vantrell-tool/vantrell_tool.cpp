@@ -125,13 +125,14 @@ int convertCommand(Arguments raw) {
 }
 
 // Each file's version record as JSON; the version is empty when it has none.
+// A file that cannot be read is an error, not a file without a record.
 int versionCommand(Arguments args) {
   if (args.empty()) throw UsageError("version needs at least one file");
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const char* file : args) {
+    const auto version = vantrell::version_info::readFileVersion(vantrell::ReadableFile(file));
     files.push_back(
-        {{"file", vantrell::toUtf8(file)},
-         {"version", vantrell::version_info::formatVersion(vantrell::version_info::readFileVersion(file))}});
+        {{"file", vantrell::toUtf8(file)}, {"version", vantrell::version_info::formatVersion(version)}});
   }
   std::cout << files.dump(2) << '\n';
   return 0;

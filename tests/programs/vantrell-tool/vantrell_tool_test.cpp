@@ -1,5 +1,6 @@
 // Runs the real vantrell-tool and reads what it prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
@@ -193,8 +194,34 @@ TEST(VantrellTool, DbReportsFileAndUsageErrors) {
     EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
-  for (const char* wrong : {"db", "db drop", "db add --name a", "db find", "db list --bogus", "db add --file"})
+  for (const char* wrong : {"db", "db drop", "db add --name a", "db find", "db list --bogus", "db add --file",
+                            "db list --database ''", "db add --name a --file b --database ''"})
     EXPECT_EQ(runTool(dir, wrong).status, 2) << wrong;
+
+  // A pipe is refused at once instead of waiting for a writer.
+  const auto pipe = dir / "pipe.mdb";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const ToolRun piped = runTool(dir, "db list --database " + pipe.string(), "timeout 20 " VANTRELL_TOOL_PATH);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_NE(piped.err.find("no regular file"), std::string::npos) << piped.err;
+}
+
+// A file name is a file name: "file:" does not make it a URI naming another
+// file or switching off locking.
+TEST(VantrellTool, DbOpensTheFileNamedWhateverItsName) {
+  TempDir dir;
+  const auto named = vantrell::test::makeProgramDatabase(dir, "file:a.db");
+  vantrell::test::makeProgramDatabase(dir, "a.db");
+  vantrell::test::makeProgramDatabase(dir, "file:a.db?immutable=1");
+  const std::string inDir = "cd '" + dir.path().string() + "' && " VANTRELL_TOOL_PATH;
+  ASSERT_EQ(runTool(dir, "db add --name Named --file n.exe --database file:a.db", inDir).status, 0);
+  ASSERT_EQ(runTool(dir, "db add --name Other --file o.exe --database 'file:a.db?immutable=1'", inDir).status, 0);
+  EXPECT_EQ(vantrell::test::RawDatabase(named).count(), 1);
+  EXPECT_EQ(vantrell::test::RawDatabase(dir / "a.db").count(), 0);
+  EXPECT_EQ(vantrell::test::RawDatabase(dir / "file:a.db?immutable=1").count(), 1);
+  const ToolRun listed = runTool(dir, "db list --database file:a.db", inDir);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(listed.out)[0]["ProgramName"], "Named");
 }
 
 // A database made elsewhere whose key is no INTEGER PRIMARY KEY gives new
@@ -258,6 +285,13 @@ TEST(VantrellTool, VersionPrintsEachFilesRecord) {
   EXPECT_EQ(printed[1]["file"], (dir / "plain.dll").string());
   EXPECT_EQ(printed[1]["version"], "");
   EXPECT_EQ(runTool(dir, "version").status, 2);
+
+  for (const auto& unreadable : {dir / "missing.dll", dir.path()}) {
+    const ToolRun failed = runTool(dir, "version " + shipped + " '" + unreadable.string() + "'");
+    EXPECT_EQ(failed.status, 1) << unreadable;
+    EXPECT_NE(failed.err.find(unreadable.string()), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+  }
 }
 
 }  // namespace
