@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace vantrell::version_info {
 namespace {
@@ -11,11 +13,17 @@ struct Layout {
   std::uint64_t tableOffsetAt, entrySizeAt, entryCountAt, namesIndexAt;
   // Within a section header, after its 32-bit name offset at 0.
   std::uint64_t offsetIn, sizeIn;
+  std::uint16_t headerSize;
   bool wide;
 };
 
-constexpr Layout kElf32{0x20, 0x2E, 0x30, 0x32, 16, 20, false};
-constexpr Layout kElf64{0x28, 0x3A, 0x3C, 0x3E, 24, 32, true};
+constexpr Layout kElf32{0x20, 0x2E, 0x30, 0x32, 16, 20, 40, false};
+constexpr Layout kElf64{0x28, 0x3A, 0x3C, 0x3E, 24, 32, 64, true};
+
+// Section headers and the table of section names are read whole, each in one
+// read; a file claiming more than these is none of ours.
+constexpr std::uint16_t kLargestHeader = 256;
+constexpr std::uint64_t kLargestNames = 1 << 20;
 
 struct SectionHeader {
   std::uint32_t name;
@@ -28,45 +36,48 @@ class ElfFile {
   ElfFile(const ReadAt& read, const Layout& layout) : read_(read), layout_(layout) {}
 
   std::optional<FileVersion> version() const {
-    const auto table = wordAt(layout_.tableOffsetAt);
-    const auto entrySize = at<std::uint16_t>(layout_.entrySizeAt);
-    const auto count = at<std::uint16_t>(layout_.entryCountAt);
-    const auto namesIndex = at<std::uint16_t>(layout_.namesIndexAt);
+    const auto table = wordAt(read_, layout_.tableOffsetAt);
+    const auto entrySize = readLittleEndian<std::uint16_t>(read_, layout_.entrySizeAt);
+    const auto count = readLittleEndian<std::uint16_t>(read_, layout_.entryCountAt);
+    const auto namesIndex = readLittleEndian<std::uint16_t>(read_, layout_.namesIndexAt);
     if (!table || !entrySize || !count || !namesIndex || *namesIndex >= *count) return std::nullopt;
-    const auto names = sectionAt(*table + std::uint64_t{*namesIndex} * *entrySize);
-    if (!names) return std::nullopt;
+    if (*entrySize < layout_.headerSize || *entrySize > kLargestHeader) return std::nullopt;
+    std::vector<std::uint8_t> headers(std::size_t{*count} * *entrySize);
+    if (!read_(*table, headers)) return std::nullopt;
+    const ReadAt inTable = readFromMemory(headers);
+
+    const auto names = sectionAt(inTable, std::uint64_t{*namesIndex} * *entrySize);
+    if (!names || names->size > kLargestNames) return std::nullopt;
+    std::vector<std::uint8_t> nameBytes(static_cast<std::size_t>(names->size));
+    if (!read_(names->offset, nameBytes)) return std::nullopt;
     for (std::uint16_t i = 0; i < *count; ++i) {
-      const auto section = sectionAt(*table + std::uint64_t{i} * *entrySize);
+      const auto section = sectionAt(inTable, std::uint64_t{i} * *entrySize);
       if (!section) return std::nullopt;
-      if (section->size >= kFixedFileInfoSize && isNamed(*names, section->name))
+      if (section->size >= kFixedFileInfoSize && isNamed(nameBytes, section->name))
         return readFixedFileInfo(read_, section->offset);
     }
     return std::nullopt;
   }
 
  private:
-  template <typename T>
-  std::optional<T> at(std::uint64_t offset) const {
-    return readLittleEndian<T>(read_, offset);
-  }
-  std::optional<std::uint64_t> wordAt(std::uint64_t offset) const {
-    if (layout_.wide) return at<std::uint64_t>(offset);
-    const auto word = at<std::uint32_t>(offset);
+  std::optional<std::uint64_t> wordAt(const ReadAt& read, std::uint64_t offset) const {
+    if (layout_.wide) return readLittleEndian<std::uint64_t>(read, offset);
+    const auto word = readLittleEndian<std::uint32_t>(read, offset);
     return word ? std::optional<std::uint64_t>(*word) : std::nullopt;
   }
 
-  std::optional<SectionHeader> sectionAt(std::uint64_t header) const {
-    const auto name = at<std::uint32_t>(header);
-    const auto offset = wordAt(header + layout_.offsetIn);
-    const auto size = wordAt(header + layout_.sizeIn);
+  std::optional<SectionHeader> sectionAt(const ReadAt& table, std::uint64_t header) const {
+    const auto name = readLittleEndian<std::uint32_t>(table, header);
+    const auto offset = wordAt(table, header + layout_.offsetIn);
+    const auto size = wordAt(table, header + layout_.sizeIn);
     if (!name || !offset || !size) return std::nullopt;
     return SectionHeader{*name, *offset, *size};
   }
 
-  bool isNamed(const SectionHeader& names, std::uint32_t nameOffset) const {
-    std::array<std::uint8_t, sizeof kVersionSectionName> name{};
-    if (nameOffset > names.size || names.size - nameOffset < name.size()) return false;
-    return read_(names.offset + nameOffset, name) && std::memcmp(name.data(), kVersionSectionName, name.size()) == 0;
+  static bool isNamed(std::span<const std::uint8_t> names, std::uint32_t nameOffset) {
+    const std::size_t length = sizeof kVersionSectionName;
+    if (nameOffset > names.size() || names.size() - nameOffset < length) return false;
+    return std::memcmp(names.data() + nameOffset, kVersionSectionName, length) == 0;
   }
 
   const ReadAt& read_;

@@ -58,15 +58,16 @@ class PeFile {
     if (!resourceRva || *resourceRva == 0) return false;
     resourceRva_ = *resourceRva;
 
-    const std::uint64_t table = optional + *optionalSize;
+    // The section table in one read: a file may claim 65,535 sections.
+    std::vector<std::uint8_t> table(40ull * *sectionCount);
+    if (!read_(optional + *optionalSize, table)) return false;
+    const ReadAt inTable = readFromMemory(table);
     for (std::uint32_t i = 0; i < *sectionCount; ++i) {
-      const std::uint64_t header = table + 40ull * i;
-      const auto virtualSize = at<std::uint32_t>(header + 8);
-      const auto virtualAddress = at<std::uint32_t>(header + 12);
-      const auto rawSize = at<std::uint32_t>(header + 16);
-      const auto rawOffset = at<std::uint32_t>(header + 20);
-      if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) return false;
-      sections_.push_back({*virtualAddress, *virtualSize, *rawSize, *rawOffset});
+      const std::uint64_t header = 40ull * i;
+      sections_.push_back({*readLittleEndian<std::uint32_t>(inTable, header + 12),
+                           *readLittleEndian<std::uint32_t>(inTable, header + 8),
+                           *readLittleEndian<std::uint32_t>(inTable, header + 16),
+                           *readLittleEndian<std::uint32_t>(inTable, header + 20)});
     }
     const auto resourceOffset = fileOffsetOf(resourceRva_);
     if (!resourceOffset) return false;
@@ -92,12 +93,12 @@ class PeFile {
     const auto ids = at<std::uint16_t>(directory + 14);
     if (!named || !ids) return std::nullopt;
     const std::uint32_t count = std::min<std::uint32_t>(std::uint32_t{*named} + *ids, kMostEntries);
+    std::vector<std::uint8_t> entries(8ull * count);
+    if (!read_(directory + 16, entries)) return std::nullopt;
+    const ReadAt inDirectory = readFromMemory(entries);
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint64_t entry = directory + 16 + 8ull * i;
-      const auto name = at<std::uint32_t>(entry);
-      const auto offset = at<std::uint32_t>(entry + 4);
-      if (!name || !offset) return std::nullopt;
-      if (!id || *name == *id) return *offset;
+      const auto name = *readLittleEndian<std::uint32_t>(inDirectory, 8ull * i);
+      if (!id || name == *id) return *readLittleEndian<std::uint32_t>(inDirectory, 8ull * i + 4);
     }
     return std::nullopt;
   }

@@ -83,6 +83,47 @@ TEST(FileVersion, HeadersPointingOutsideTheFileGiveNoVersion) {
   }
 }
 
+// A file may claim 65,535 sections, of any size: their headers and names
+// are read in a few reads, not one per field (the About box reads every DLL
+// of the program folder while the window waits).
+TEST(FileVersion, ManySectionsCostAFewReads) {
+  std::vector<std::uint8_t> zeroSizedHeaders(64);
+  std::copy_n("\x7F" "ELF\x02\x01", 6, zeroSizedHeaders.begin());
+  zeroSizedHeaders[0x3C] = zeroSizedHeaders[0x3D] = 0xFF;  // 65,535 headers of size 0, all at 0
+
+  std::vector<std::uint8_t> manyHeaders = zeroSizedHeaders;
+  manyHeaders[0x28] = 64;                                   // headers right after this one,
+  manyHeaders[0x3A] = 64;                                   // each of the usual size,
+  manyHeaders[0x3E] = 1;                                    // the names in the second
+  manyHeaders.resize(64 + 65535 * 64);
+  for (std::size_t header = 64; header < manyHeaders.size(); header += 64) manyHeaders[header + 33] = 1;  // 256 bytes
+
+  auto manySections = bytesOf(kPeDir / "with_version_x86_64.dll");
+  const std::uint32_t peOffset = manySections[0x3C] | manySections[0x3D] << 8;
+  manySections[peOffset + 6] = manySections[peOffset + 7] = 0xFF;
+  manySections.resize(manySections.size() + 65535 * 40);
+
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    std::string version;
+  } cases[] = {
+      {"ELF, headers of size 0", zeroSizedHeaders, ""},
+      {"ELF, 65,535 sections", manyHeaders, ""},
+      {"PE, 65,535 sections", manySections, "3.14.15.926"},
+  };
+  for (const auto& c : cases) {
+    int reads = 0;
+    const ReadAt inMemory = readFromMemory(c.bytes);
+    const auto version = readVersion([&](std::uint64_t offset, std::span<std::uint8_t> out) {
+      ++reads;
+      return inMemory(offset, out);
+    });
+    EXPECT_EQ(formatVersion(version), c.version) << c.name;
+    EXPECT_LT(reads, 64) << c.name;
+  }
+}
+
 TEST(FileListing, SizeInWholeKilobytes) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 kb"}, {1023, "0 kb"}, {1024, "1 kb"}, {2047, "1 kb"}, {2048, "2 kb"}, {5ull << 30, "5242880 kb"},
