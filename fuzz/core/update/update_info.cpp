@@ -33,8 +33,9 @@ void readEverything(std::string_view text) {
   for (std::int32_t i = 1; i <= count && i <= 64; ++i) {
     const update::ListedFile file = info.listedFile(i);
     try {
-      const auto path = update::localPathOf(folder, file.name);
-      if (path.lexically_relative(folder).string().starts_with("..")) std::abort();
+      // "..x" is a name like any other; only a ".." part leaves the folder.
+      const auto relative = update::localPathOf(folder, file.name).lexically_relative(folder);
+      if (relative.empty() || *relative.begin() == "..") std::abort();
     } catch (const std::runtime_error&) {
     }
   }
