@@ -19,18 +19,20 @@ int main(int argc, char* argv[]) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   vantrell::SystemDesktop desktop;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::filesystem::path programFolder;
+  // From the file system, not from Qt: a folder name that is no UTF-8 would
+  // come back from Qt as an empty name.
+  std::filesystem::path programFile;
   try {
-    programFolder = vantrell::programFolder();
+    programFile = vantrell::programFile();
   } catch (const std::exception& error) {
     desktop.showError(nullptr, QString::fromStdString(error.what()));
     return 1;
   }
-  vantrell::EditorWindows windows(vantrell::EditorEnvironment{programFolder,
+  vantrell::EditorWindows windows(vantrell::EditorEnvironment{programFile.parent_path(),
                                                               desktop,
                                                               {screen.width(), screen.height()},
                                                               std::move(arguments),
-                                                              QCoreApplication::applicationFilePath().toStdString()});
+                                                              programFile});
   windows.frmMain.show();
 
   // Start-up measurement: leave at the first turn of the event loop.
