@@ -2,6 +2,7 @@
 // The one crossing of texts between the core (bytes) and the windows (QString).
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <string>
 #include <string_view>
@@ -10,9 +11,12 @@
 
 namespace vantrell {
 
+// A byte-order mark at the start is a character of the text, which
+// QString::fromUtf8 would drop.
 inline QString toQt(std::string_view bytes) {
   const std::string utf8 = toUtf8(bytes);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  return decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 inline std::string fromQt(const QString& text) { return text.toStdString(); }

@@ -34,17 +34,15 @@ QString shownText(std::string_view text) {
 
 }  // namespace
 
+// Shown and tooltip texts are cut; the edit role gives the whole text (what
+// a copy of the cell takes).
 QVariant CommandListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)) return {};
   const RowView row = document_.row(static_cast<std::size_t>(index.row()));
-  switch (index.column()) {
-    case 0:
-      return shownText(row.description);
-    case 1:
-      return shownText(row.programFile);
-    default:
-      return shownText(row.parameters);
-  }
+  const std::string_view text = index.column() == 0   ? row.description
+                                : index.column() == 1 ? row.programFile
+                                                      : row.parameters;
+  return role == Qt::EditRole ? toQt(text) : shownText(text);
 }
 
 QVariant CommandListModel::headerData(int section, Qt::Orientation orientation, int role) const {

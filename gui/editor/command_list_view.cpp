@@ -1,7 +1,10 @@
 #include "gui/editor/command_list_view.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -282,6 +285,13 @@ void CommandListView::paintGrid(QPainter& painter, int rows, const QRect& area) 
     const int x = header_->sectionViewportPosition(column) + header_->sectionSize(column) - 1;
     if (x >= area.left() && x <= area.right()) painter.drawLine(x, area.top(), x, bottom);
   }
+}
+
+// A copied cell is its whole text; the shown one may be cut.
+void CommandListView::keyPressEvent(QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Copy) || !currentIndex().isValid()) return QAbstractItemView::keyPressEvent(event);
+  QGuiApplication::clipboard()->setText(currentIndex().data(Qt::EditRole).toString());
+  event->accept();
 }
 
 void CommandListView::changeEvent(QEvent* event) {

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -327,6 +328,30 @@ class MainWindowTest : public QObject {
       QCOMPARE(model->index(1, 0).data(role).toString(), QString("short"));
     }
     QCOMPARE(editor.row(0).description, longText);
+
+    // A copied cell is the whole text, not the shortened one.
+    editor.select(0);
+    editor.list()->setCurrentIndex(model->index(0, 2));
+    QTest::keySequence(editor.list(), QKeySequence::Copy);
+    QCOMPARE(fromQt(QGuiApplication::clipboard()->text()), editor.row(0).parameters);
+  }
+
+  // A text starting with a byte-order mark keeps it through the windows: an
+  // Edit confirmed unchanged changes nothing, and neither does the header.
+  void aByteOrderMarkAtTheStartIsPartOfTheText() {
+    Editor editor;
+    const std::string bom = "\xEF\xBB\xBF";
+    const CommandRow row{bom + "Office", bom + bom + "setup.exe", bom};
+    editor.main().document().append({row.description, row.programFile, row.parameters});
+    editor.select(0);
+    editor.answerDialog([](TfrmAdd&) {}, true);
+    editor.action("actEdit")->trigger();
+    QCOMPARE(editor.row(0), row);
+
+    DocumentHeader header = editor.main().document().header();
+    header.title = bom + "Title";
+    editor.main().findChild<TframeVantrell*>()->showHeader(header);
+    QCOMPARE(fromQt(editor.control<QLineEdit>("edTitle")->text()), header.title);
   }
 
   void aClickSelectsTheWholeRow() {
