@@ -21,4 +21,13 @@ inline QString toQt(std::string_view bytes) {
 
 inline std::string fromQt(const QString& text) { return text.toStdString(); }
 
+// The text's first `bytes` bytes, ended with "…" where it goes on; a text in
+// UTF-8 is cut before the character the limit would split.
+inline QString toQtCut(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return toQt(text);
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return toQt(text.substr(0, end)) + QChar(0x2026);
+}
+
 }  // namespace vantrell

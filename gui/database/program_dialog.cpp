@@ -129,21 +129,21 @@ void ProgramDialog::hideEvent(QHideEvent* event) {
 
 ProgramRecord ProgramDialog::fieldsWithName(std::string name) const {
   return ProgramRecord{std::move(name),
-                       fromQt(edProgFile_->text()),
-                       fromQt(edParam_->text()),
+                       shown_[0].current(edProgFile_),
+                       shown_[1].current(edParam_),
                        cbExtract_->isChecked(),
-                       fromQt(edCommand1_->text()),
-                       fromQt(edCommand2_->text()),
-                       fromQt(edCommand3_->text())};
+                       shown_[2].current(edCommand1_),
+                       shown_[3].current(edCommand2_),
+                       shown_[4].current(edCommand3_)};
 }
 
 void ProgramDialog::showFields(const ProgramRecord& program) {
-  edParam_->setText(toQt(program.parameters));
-  edProgFile_->setText(toQt(program.executable));
+  shown_[1].show(edParam_, program.parameters);
+  shown_[0].show(edProgFile_, program.executable);
   cbExtract_->setChecked(program.extract);
-  edCommand1_->setText(toQt(program.command1));
-  edCommand2_->setText(toQt(program.command2));
-  edCommand3_->setText(toQt(program.command3));
+  shown_[2].show(edCommand1_, program.command1);
+  shown_[3].show(edCommand2_, program.command2);
+  shown_[4].show(edCommand3_, program.command3);
 }
 
 }  // namespace vantrell

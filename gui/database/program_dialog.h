@@ -9,6 +9,7 @@
 
 #include "core/database/programs_table.h"
 #include "core/settings/settings.h"
+#include "gui/common/text_field.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -63,6 +64,8 @@ class ProgramDialog : public QDialog {
   QPushButton* bttnAdd_;
   QPushButton* bttnCancel_;
   QToolButton* JvCaptionButton1_;
+  // Program File, Parameters, Command1 to Command3 as last shown.
+  ShownText shown_[5];
 };
 
 }  // namespace vantrell

@@ -124,13 +124,14 @@ void TfrmAdd::prepare(const QString& caption, const QString& buttonCaption) {
 }
 
 void TfrmAdd::showFields(const CommandRow& fields) {
-  edDesc_->setText(toQt(fields.description));
-  edProgFile_->setText(toQt(fields.programFile));
-  edParam_->setEditText(toQt(fields.parameters));
+  shown_[0].show(edDesc_, fields.description);
+  shown_[1].show(edProgFile_, fields.programFile);
+  shown_[2].show(edParam_->lineEdit(), fields.parameters);
 }
 
 CommandRow TfrmAdd::fields() const {
-  return CommandRow{fromQt(edDesc_->text()), fromQt(edProgFile_->text()), fromQt(edParam_->currentText())};
+  return CommandRow{shown_[0].current(edDesc_), shown_[1].current(edProgFile_),
+                    shown_[2].current(edParam_->lineEdit())};
 }
 
 void TfrmAdd::clearFields() { showFields(CommandRow{}); }

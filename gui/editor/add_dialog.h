@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "core/document/document.h"
+#include "gui/common/text_field.h"
 
 class QComboBox;
 class QLineEdit;
@@ -37,6 +38,8 @@ class TfrmAdd : public QDialog {
   QPushButton* bttnAdd_;
   QPushButton* Button1_;
   QToolButton* JvCaptionButton1_;
+  // Description, Program File, Parameters as last shown.
+  ShownText shown_[3];
 };
 
 }  // namespace vantrell

@@ -23,14 +23,7 @@ namespace {
 // megabytes on every repaint would freeze the window.
 constexpr std::size_t kShownBytes = 4096;
 
-// The text's start, ended with "…" where it goes on; a text in UTF-8 is cut
-// before the character the limit would split.
-QString shownText(std::string_view text) {
-  if (text.size() <= kShownBytes) return toQt(text);
-  std::size_t end = kShownBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return toQt(text.substr(0, end)) + QChar(0x2026);
-}
+QString shownText(std::string_view text) { return toQtCut(text, kShownBytes); }
 
 }  // namespace
 

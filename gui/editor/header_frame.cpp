@@ -65,14 +65,17 @@ TframeVantrell::TframeVantrell(QWidget* parent)
 
   connect(edTitle_, &QLineEdit::textEdited, this, &TframeVantrell::titleEdited);
   connect(edProgPath_->lineEdit(), &QLineEdit::textEdited, this, &TframeVantrell::programPathEdited);
-  connect(edProgPath_, &QComboBox::textActivated, this, &TframeVantrell::programPathEdited);
+  connect(edProgPath_, &QComboBox::textActivated, this, [this](const QString& path) {
+    edProgPath_->lineEdit()->setReadOnly(false);
+    emit programPathEdited(path);
+  });
   connect(CheckBox1_, &QCheckBox::clicked, this, &TframeVantrell::cmdowToggled);
   connect(spnIncrement_, &SpinEdit::textChanged, this, &TframeVantrell::incrementChanged);
 }
 
 void TframeVantrell::showHeader(const DocumentHeader& header) {
-  edTitle_->setText(toQt(header.title));
-  edProgPath_->setEditText(toQt(header.programPath));
+  showText(edTitle_, header.title);
+  showText(edProgPath_->lineEdit(), header.programPath);
   CheckBox1_->setChecked(header.cmdow);
   const QSignalBlocker quiet(spnIncrement_);
   spnIncrement_->setText(toQt(header.increment));

@@ -171,6 +171,30 @@ class DatabaseDialogsTest : public QObject {
     QVERIFY(editor.main().unsavedChanges());
   }
 
+  // A text of megabytes (a database made elsewhere) is shown cut, in a
+  // read-only field, and added whole.
+  void aHugeTextFromTheDatabaseIsShownCutAndAddedWhole() {
+    DatabaseEditor editor;
+    const std::string huge(2'000'000, 'x');
+    test::RawDatabase(editor.database())
+        .exec(
+            "CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName TEXT, Executable TEXT, Parameters TEXT, "
+            "Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT);"
+            "INSERT INTO Programs (ProgramName, Executable, Parameters) VALUES ('VLC', 'vlc.exe', '" +
+            huge + "')");
+    editor.whileShown(editor.from(), [&] {
+      QCOMPARE(editor.names(), QStringList{"VLC"});
+      editor.in<QComboBox>(editor.from(), "cmbProgram")->setCurrentIndex(0);
+      auto* parameters = editor.in<QLineEdit>(editor.from(), "edParam");
+      QVERIFY(parameters->isReadOnly());
+      QVERIFY(parameters->text().size() < 5'000);
+      QTest::mouseClick(editor.in<QPushButton>(editor.from(), "bttnAdd"), Qt::LeftButton);
+    });
+    editor.choose("Database1");
+    QVERIFY(editor.desktop.errors.isEmpty());
+    QCOMPARE(editor.row(0), (CommandRow{"VLC", "vlc.exe", huge}));
+  }
+
   void typedNamesFillTheFieldsOnlyOnAWholeMatch() {
     DatabaseEditor editor;
     editor.makeDatabase({kSevenZip, kVlc, ProgramRecord{"7-Zip", "second.exe", "/2", true, "", "", ""}});

@@ -311,6 +311,48 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.control<QComboBox>("edProgPath")->currentText().size(), 40'000);
   }
 
+  // A text of megabytes would be laid out whole on every keystroke, about
+  // half a second a megabyte: a field shows only its start, read-only, and
+  // the document keeps the whole text until the user puts another there.
+  void textsTooLongToEditAreShownCutAndKeptWhole() {
+    Editor editor;
+    const std::string huge(2'000'000, 'h');
+    editor.main().document().append({"Setup", huge, huge});
+    editor.select(0);
+    editor.answerDialog(
+        [](TfrmAdd& d) {
+          auto* programFile = d.findChild<QLineEdit*>("edProgFile");
+          QVERIFY(programFile->isReadOnly());
+          QVERIFY(programFile->text().size() < 5'000);
+          QVERIFY(programFile->text().endsWith(QChar(0x2026)));
+          d.findChild<QLineEdit*>("edDesc")->setText("Changed");
+          d.findChild<QComboBox*>("edParam")->setEditText("/S");
+        },
+        true);
+    editor.action("actEdit")->trigger();
+    QCOMPARE(editor.row(0), (CommandRow{"Changed", huge, "/S"}));
+
+    DocumentHeader header = editor.main().document().header();
+    header.title = huge;
+    header.programPath = huge;
+    editor.main().document().setHeader(header);
+    auto* frame = editor.main().findChild<TframeVantrell*>();
+    frame->showHeader(header);
+    auto* title = editor.control<QLineEdit>("edTitle");
+    QVERIFY(title->isReadOnly());
+    QVERIFY(title->text().size() < 5'000);
+    auto* path = editor.control<QComboBox>("edProgPath");
+    QVERIFY(path->lineEdit()->isReadOnly());
+    emit path->textActivated("%cdrom%\\");
+    QVERIFY(!path->lineEdit()->isReadOnly());
+    QCOMPARE(editor.main().document().header().programPath, std::string("%cdrom%\\"));
+    QCOMPARE(editor.main().document().header().title, huge);
+
+    header.title = "Short again";
+    frame->showHeader(header);
+    QVERIFY(!title->isReadOnly());
+  }
+
   // The list shows the start of a very long text: laying out megabytes on
   // every repaint would freeze the window. The document keeps all of it.
   void theListShowsTheStartOfAVeryLongText() {
