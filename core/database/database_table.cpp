@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "core/base/ascii_case.h"
 #include "core/base/text_codec.h"
@@ -88,8 +88,9 @@ void DatabaseTable::choosePlace() {
         std::ranges::any_of(declared, [&](const std::string& name) { return equalsIgnoringAsciiCase(name, alias); }))
       continue;
     sqlite3_stmt* probe = nullptr;
-    const bool numbered = sqlite3_prepare_v2(connection_->handle(), ("SELECT " + std::string(alias) + " FROM " + table).c_str(),
-                                             -1, &probe, nullptr) == SQLITE_OK;
+    const bool numbered =
+        sqlite3_prepare_v2(connection_->handle(), ("SELECT " + std::string(alias) + " FROM " + table).c_str(), -1,
+                           &probe, nullptr) == SQLITE_OK;
     sqlite3_finalize(probe);
     if (numbered) {
       rowNumber_ = alias;
@@ -99,8 +100,8 @@ void DatabaseTable::choosePlace() {
     }
   }
   if (key.empty())
-    throw DatabaseError(res::kCannotReadTable,
-                        {std::string(definition_.name), connection_->file().string(), LoadResString(res::kTableHasNoKey)});
+    throw DatabaseError(res::kCannotReadTable, {std::string(definition_.name), connection_->file().string(),
+                                                LoadResString(res::kTableHasNoKey)});
   std::ranges::sort(key);
   place_.clear();
   for (const auto& [order, name] : key) place_ += (place_.empty() ? "" : ", ") + quoted(std::string_view(name));

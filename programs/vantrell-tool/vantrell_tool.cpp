@@ -131,8 +131,7 @@ int versionCommand(Arguments args) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const char* file : args) {
     const auto version = vantrell::version_info::readFileVersion(vantrell::ReadableFile(file));
-    files.push_back(
-        {{"file", vantrell::toUtf8(file)}, {"version", vantrell::version_info::formatVersion(version)}});
+    files.push_back({{"file", vantrell::toUtf8(file)}, {"version", vantrell::version_info::formatVersion(version)}});
   }
   std::cout << files.dump(2) << '\n';
   return 0;

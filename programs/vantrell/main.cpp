@@ -28,11 +28,8 @@ int main(int argc, char* argv[]) {
     desktop.showError(nullptr, QString::fromStdString(error.what()));
     return 1;
   }
-  vantrell::EditorWindows windows(vantrell::EditorEnvironment{programFile.parent_path(),
-                                                              desktop,
-                                                              {screen.width(), screen.height()},
-                                                              std::move(arguments),
-                                                              programFile});
+  vantrell::EditorWindows windows(vantrell::EditorEnvironment{
+      programFile.parent_path(), desktop, {screen.width(), screen.height()}, std::move(arguments), programFile});
   windows.frmMain.show();
 
   // Start-up measurement: leave at the first turn of the event loop.

@@ -88,13 +88,13 @@ TEST(FileVersion, HeadersPointingOutsideTheFileGiveNoVersion) {
 // of the program folder while the window waits).
 TEST(FileVersion, ManySectionsCostAFewReads) {
   std::vector<std::uint8_t> zeroSizedHeaders(64);
-  std::copy_n("\x7F" "ELF\x02\x01", 6, zeroSizedHeaders.begin());
+  std::copy_n("\x7F\x45\x4C\x46\x02\x01", 6, zeroSizedHeaders.begin());  // ELF, 64-bit, little-endian
   zeroSizedHeaders[0x3C] = zeroSizedHeaders[0x3D] = 0xFF;  // 65,535 headers of size 0, all at 0
 
   std::vector<std::uint8_t> manyHeaders = zeroSizedHeaders;
-  manyHeaders[0x28] = 64;                                   // headers right after this one,
-  manyHeaders[0x3A] = 64;                                   // each of the usual size,
-  manyHeaders[0x3E] = 1;                                    // the names in the second
+  manyHeaders[0x28] = 64;  // headers right after this one,
+  manyHeaders[0x3A] = 64;  // each of the usual size,
+  manyHeaders[0x3E] = 1;   // the names in the second
   manyHeaders.resize(64 + 65535 * 64);
   for (std::size_t header = 64; header < manyHeaders.size(); header += 64) manyHeaders[header + 33] = 1;  // 256 bytes
 
