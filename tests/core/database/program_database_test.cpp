@@ -343,7 +343,7 @@ TEST(ProgramDatabase, ARefusedRecordIsNeverStoredLater) {
       "CREATE TRIGGER NamesRequired BEFORE INSERT ON Programs WHEN NEW.ProgramName = '' "
       "BEGIN SELECT RAISE(ABORT, 'a program needs a name'); END");
   Opened db(readWrite(file));
-  const std::string message = messageOf([&] { storeProgram(db.table, ProgramRecord{"", "bad.exe"}); });
+  const std::string message = messageOf([&] { storeProgram(db.table, ProgramRecord{"", "bad.exe", "", false, "", "", ""}); });
   EXPECT_NE(message.find("a program needs a name"), std::string::npos) << message;
   EXPECT_THROW(db.table.post(), DatabaseError);  // the refused record is gone
   storeProgram(db.table, kVlc);
