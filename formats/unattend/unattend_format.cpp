@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -117,6 +118,18 @@ class SyntaxError : public std::runtime_error {
 constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
                                      pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
 constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+// Blanks between elements are left out of the tree read, which saves a node
+// per line break; but beside a CDATA section, a comment or a processing
+// instruction they may be part of a text (<![CDATA[a]]> <![CDATA[b]]>), so
+// a file holding any of these keeps them all.
+unsigned readingOptions(std::string_view text) {
+  const auto declarationEnd = text.find("?>");
+  const bool mayMixTexts =
+      text.find("<!") != std::string_view::npos ||
+      (declarationEnd != std::string_view::npos && text.find("<?", declarationEnd) != std::string_view::npos);
+  return mayMixTexts ? (kElementsAndTexts & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata : kElementsAndTexts;
+}
 
 // A tree of its own, which outlives the text.
 pugi::xml_document parse(std::string_view text, unsigned options) {
@@ -230,15 +243,28 @@ bool isPrefixName(std::string_view prefix) {
   });
 }
 
-// The prefix bound to the wcm namespace where the node sits, or none.
+// The prefix bound to the wcm namespace where the node sits, or none. The
+// nearest declaration of a prefix holds: one an element further in binds
+// to another namespace hides the one further out.
 std::optional<std::string> wcmPrefix(pugi::xml_node node) {
+  std::set<std::string_view> hidden;
   for (; node; node = node.parent())
     for (pugi::xml_attribute a : node.attributes()) {
       const std::string_view name = a.name();
-      if (name.starts_with("xmlns:") && std::string_view(a.value()) == kWcmNamespace && isPrefixName(name.substr(6)))
+      if (!name.starts_with("xmlns:") || !hidden.insert(name.substr(6)).second) continue;
+      if (std::string_view(a.value()) == kWcmNamespace && isPrefixName(name.substr(6)))
         return std::string(name.substr(6));
     }
   return std::nullopt;
+}
+
+// Binds the wcm namespace on an element to a prefix it does not declare yet
+// (a file may declare "wcm" there for another namespace, or misspell it).
+std::string declareWcmPrefix(pugi::xml_node element) {
+  std::string prefix = "wcm";
+  for (int n = 1; element.attribute(("xmlns:" + prefix).c_str()); ++n) prefix = "wcm" + std::to_string(n);
+  element.append_attribute(("xmlns:" + prefix).c_str()) = kWcmNamespace;
+  return prefix;
 }
 
 // A new element in the namespace of the one it goes into: with that
@@ -250,12 +276,8 @@ pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
 }
 
 void fillList(pugi::xml_node list, const std::vector<Command>& commands) {
-  std::string prefix;
-  if (auto bound = wcmPrefix(list))
-    prefix = *bound;
-  else
-    list.append_attribute("xmlns:wcm") = kWcmNamespace, prefix = "wcm";
-  const std::string action = prefix + ":action";
+  const std::optional<std::string> bound = wcmPrefix(list);
+  const std::string action = (bound ? *bound : declareWcmPrefix(list)) + ":action";
   for (std::size_t i = 0; i < commands.size(); ++i) {
     pugi::xml_node command = appendElement(list, "SynchronousCommand");
     command.append_attribute(action.c_str()) = "add";
@@ -526,7 +548,7 @@ namespace {
 
 sdk::LoadedDocument rowsOf(std::string text) {
   pugi::xml_document xml;
-  parseInPlace(xml, text, kElementsAndTexts);
+  parseInPlace(xml, text, readingOptions(text));
   struct Found {
     long order;
     std::string_view commandLine;

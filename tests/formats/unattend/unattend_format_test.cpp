@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include <set>
+
 #include "tests/common/temp_dir.h"
 #include "tests/formats/awkward_documents.h"
 
@@ -100,8 +102,11 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
     <SynchronousCommand><Order>1</Order><CommandLine>cmd /c echo <![CDATA[<b> & ]]> done</CommandLine>
       <Description>Mi<!-- note -->xed</Description></SynchronousCommand>
     <SynchronousCommand><Order>2</Order><CommandLine>cmd /c echo one<!-- two -->three</CommandLine></SynchronousCommand>
+    <SynchronousCommand><Order>3</Order><CommandLine><![CDATA[setup.exe]]> <![CDATA[/q "A&B"]]></CommandLine>
+      <Description>Setup<!-- x64 --> <![CDATA[A&B]]></Description></SynchronousCommand>
   </FirstLogonCommands>)");
-  const std::vector<Row> mixedRows = {Row{"Mixed", "cmd", "/c echo <b> &  done"}, Row{"", "cmd", "/c echo onethree"}};
+  const std::vector<Row> mixedRows = {Row{"Mixed", "cmd", "/c echo <b> &  done"}, Row{"", "cmd", "/c echo onethree"},
+                                      Row{"Setup A&B", "setup.exe", "/q \"A&B\""}};
   EXPECT_EQ(mixed.rows, mixedRows);
 }
 
@@ -221,6 +226,30 @@ TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
   EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
   EXPECT_EQ(written.find("7cm:action"), std::string::npos) << written;
   EXPECT_NE(written.find("xmlns:7cm"), std::string::npos) << written;
+
+  // The list declares "wcm" for a misspelt namespace, or a component binds
+  // "wcm" to another one: the commands' attribute still lands in the right
+  // namespace, and no element declares a prefix twice.
+  for (const char* declarations :
+       {R"(<FirstLogonCommands xmlns:wcm="http://schemas.microsoft.com/WMIConfig/2002/state">)",
+        R"(<FirstLogonCommands xmlns:x="urn:vendor" xmlns:wcm="urn:vendor">)", "<FirstLogonCommands>"}) {
+    const std::string file = std::string(R"(<unattend xmlns="urn:schemas-microsoft-com:unattend"
+    xmlns:wcm="http://schemas.microsoft.com/WMIConfig/2002/State"><settings pass="oobeSystem">
+    <component name="Microsoft-Windows-Shell-Setup" xmlns:wcm="urn:vendor-ext">)") +
+                             declarations + "</FirstLogonCommands></component></settings></unattend>";
+    const std::string rewritten = unattendformat::write(d, file);
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(rewritten.c_str())) << rewritten;
+    const pugi::xml_node list = xml.select_node("//FirstLogonCommands").node();
+    std::set<std::string> names;
+    for (pugi::xml_attribute a : list.attributes()) EXPECT_TRUE(names.insert(a.name()).second) << rewritten;
+    const pugi::xml_attribute action = list.first_element_by_path("SynchronousCommand").first_attribute();
+    const std::string prefix = std::string(action.name()).substr(0, std::string(action.name()).find(':'));
+    EXPECT_STREQ(list.attribute(("xmlns:" + prefix).c_str()).value(),
+                 "http://schemas.microsoft.com/WMIConfig/2002/State")
+        << rewritten;
+    EXPECT_EQ(unattendformat::read(rewritten).rows, d.rows);
+  }
 }
 
 // What a save keeps of an existing file beyond the list: its text in the
