@@ -116,20 +116,15 @@ class SyntaxError : public std::runtime_error {
 // Writing into a file keeps all of it; reading needs its elements and texts,
 // and keeps an element's text in the element itself.
 constexpr unsigned kKeepEverything = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
-                                     pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
+                                     pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
 constexpr unsigned kElementsAndTexts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 // Blanks between elements are left out of the tree read, which saves a node
-// per line break; but beside a CDATA section, a comment or a processing
-// instruction they may be part of a text (<![CDATA[a]]> <![CDATA[b]]>), so
-// a file holding any of these keeps them all.
-unsigned readingOptions(std::string_view text) {
-  const auto declarationEnd = text.find("?>");
-  const bool mayMixTexts =
-      text.find("<!") != std::string_view::npos ||
-      (declarationEnd != std::string_view::npos && text.find("<?", declarationEnd) != std::string_view::npos);
-  return mayMixTexts ? (kElementsAndTexts & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata : kElementsAndTexts;
-}
+// per line break; but beside a CDATA section or a comment they may be part
+// of a text (<![CDATA[a]]> <![CDATA[b]]>), so a file whose commands hold
+// texts in parts is read again with all its blanks.
+constexpr unsigned kElementsTextsAndBlanks =
+    (kElementsAndTexts & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata;
 
 // A tree of its own, which outlives the text.
 pugi::xml_document parse(std::string_view text, unsigned options) {
@@ -267,24 +262,114 @@ std::string declareWcmPrefix(pugi::xml_node element) {
   return prefix;
 }
 
-// A new element in the namespace of the one it goes into: with that
-// element's prefix, if it has one.
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n") == std::string_view::npos; }
+
+// The blanks a node's line starts with: those after the last line break of
+// the blank text before it; none where it does not start a line.
+std::string indentOf(const pugi::xml_node& node) {
+  const pugi::xml_node before = node.previous_sibling();
+  if (!before || before.type() != pugi::node_pcdata || !isBlank(before.value())) return {};
+  const std::string_view text = before.value();
+  const auto lineBreak = text.rfind('\n');
+  return lineBreak == std::string_view::npos ? std::string() : std::string(text.substr(lineBreak + 1));
+}
+
+// How much further in the children of an element stand than the element: as
+// the file has it, else two blanks.
+std::string stepInside(const pugi::xml_node& element) {
+  const std::string own = indentOf(element);
+  const std::string outer = indentOf(element.parent());
+  if (own.size() > outer.size() && own.starts_with(outer)) return own.substr(outer.size());
+  return "  ";
+}
+
+pugi::xml_node insertBlank(pugi::xml_node parent, pugi::xml_node before, const std::string& blank) {
+  pugi::xml_node text =
+      before ? parent.insert_child_before(pugi::node_pcdata, before) : parent.append_child(pugi::node_pcdata);
+  text.set_value(blank.c_str());
+  return text;
+}
+
+// A new element, last in the one it goes into, on a line of its own one step
+// further in, and in the namespace of that element: with its prefix, if it
+// has one. The file's own blanks are kept as they are, so new elements bring
+// theirs.
 pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
   const std::string_view name = parent.name();
   const std::string_view prefix = name.substr(0, name.size() - localName(parent).size());
-  return parent.append_child((std::string(prefix) + std::string(local)).c_str());
+  const std::string outer = indentOf(parent);
+  pugi::xml_node closingLine = parent.last_child();
+  if (!closingLine || closingLine.type() != pugi::node_pcdata || !isBlank(closingLine.value()) ||
+      std::string_view(closingLine.value()).find('\n') == std::string_view::npos)
+    closingLine = insertBlank(parent, {}, "\n" + outer);
+  insertBlank(parent, closingLine, "\n" + outer + stepInside(parent));
+  return parent.insert_child_before((std::string(prefix) + std::string(local)).c_str(), closingLine);
 }
 
-void fillList(pugi::xml_node list, const std::vector<Command>& commands) {
-  const std::optional<std::string> bound = wcmPrefix(list);
-  const std::string action = (bound ? *bound : declareWcmPrefix(list)) + ":action";
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    pugi::xml_node command = appendElement(list, "SynchronousCommand");
-    command.append_attribute(action.c_str()) = "add";
-    appendElement(command, "Order").text() = std::to_string(i + 1).c_str();
-    appendElement(command, "CommandLine").text() = commands[i].commandLine.c_str();
-    appendElement(command, "Description").text() = commands[i].description.c_str();
+// XML text of a command's texts: what the library escapes in an element's text.
+void appendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
   }
+}
+
+// How the list's commands are written: on lines of their own, one and two
+// steps further in than the list, with the list's prefix, and the prefix of
+// the wcm namespace (declared on the list where none is in scope).
+struct CommandsLayout {
+  std::string prefix;
+  std::string action;
+  std::string commandLine;
+  std::string fieldLine;
+};
+
+CommandsLayout layoutOf(pugi::xml_node list) {
+  const std::optional<std::string> bound = wcmPrefix(list);
+  const std::string_view name = list.name();
+  const std::string step = stepInside(list);
+  CommandsLayout layout{std::string(name.substr(0, name.size() - localName(list).size())),
+                        (bound ? *bound : declareWcmPrefix(list)) + ":action", "\n" + indentOf(list) + step, ""};
+  layout.fieldLine = layout.commandLine + step;
+  return layout;
+}
+
+// The commands as XML text. Written as text rather than as nodes of the
+// tree: thousands of small nodes and their blanks cost more than all the
+// rest of a save.
+void appendCommands(std::string& out, const CommandsLayout& layout, const std::vector<Command>& commands) {
+  const std::string& p = layout.prefix;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    out += layout.commandLine + "<" + p + "SynchronousCommand " + layout.action + "=\"add\">";
+    out += layout.fieldLine + "<" + p + "Order>" + std::to_string(i + 1) + "</" + p + "Order>";
+    out += layout.fieldLine + "<" + p + "CommandLine>";
+    appendEscaped(out, commands[i].commandLine);
+    out += "</" + p + "CommandLine>" + layout.fieldLine + "<" + p + "Description>";
+    appendEscaped(out, commands[i].description);
+    out += "</" + p + "Description>" + layout.commandLine + "</" + p + "SynchronousCommand>";
+  }
+}
+
+// Where the commands go: an empty element last in the list, before the line
+// the list closes on. The text written is looked up for it, and the
+// commands put in its place.
+pugi::xml_node placeForCommands(pugi::xml_node list) {
+  pugi::xml_node closingLine = list.last_child();
+  if (!closingLine || closingLine.type() != pugi::node_pcdata || !isBlank(closingLine.value()) ||
+      std::string_view(closingLine.value()).find('\n') == std::string_view::npos)
+    closingLine = insertBlank(list, {}, "\n" + indentOf(list));
+  return list.insert_child_before("vantrell-commands", closingLine);
 }
 
 pugi::xml_node newComponent(pugi::xml_node settings) {
@@ -503,21 +588,45 @@ long orderOf(const char* text) {
   return copy.empty() || *end != '\0' ? std::numeric_limits<long>::max() : value;
 }
 
+// The tree as text, with the place for the commands in it once: its name is
+// changed until the file holds no other text like it.
+std::pair<std::string, std::size_t> textWithPlace(const pugi::xml_document& xml, pugi::xml_node place,
+                                                  std::size_t sizeHint) {
+  for (int n = 1;; ++n) {
+    std::string tree;
+    tree.reserve(sizeHint);
+    StringWriter writer(tree);
+    // The file's own blanks are in the tree; the parser keeps none between
+    // the document's top nodes, so each goes on a line of its own.
+    for (pugi::xml_node node : xml.children()) {
+      node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+      writer.write("\n", 1);
+    }
+    const std::string mark = "<" + std::string(place.name()) + "/>";
+    const auto at = tree.find(mark);
+    if (at != std::string::npos && tree.find(mark, at + 1) == std::string::npos) {
+      tree.erase(at, mark.size());
+      return {std::move(tree), at};
+    }
+    place.set_name(("vantrell-commands-" + std::to_string(n)).c_str());
+  }
+}
+
 }  // namespace
 
 std::string write(const sdk::DocumentView& document, std::string_view existing) {
   const std::vector<Command> commands = commandsOf(document);
   pugi::xml_document xml;
+  pugi::xml_node list;
   if (existing.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     pugi::xml_node unattend = xml.append_child("unattend");
     unattend.append_attribute("xmlns") = kUnattendNamespace;
-    pugi::xml_node settings = unattend.append_child("settings");
+    pugi::xml_node settings = appendElement(unattend, "settings");
     settings.append_attribute("pass") = "oobeSystem";
-    fillList(appendElement(newComponent(settings), "FirstLogonCommands"), commands);
+    list = appendElement(newComponent(settings), "FirstLogonCommands");
   } else {
     xml = parseExisting(existing);
     pugi::xml_node root = xml.document_element();
-    pugi::xml_node list;
     if (localName(root) == "FirstLogonCommands") {
       list = root;
     } else if (localName(root) == "unattend") {
@@ -528,27 +637,39 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
       throw std::runtime_error("The file is not an answer file (its root element is <" + std::string(root.name()) +
                                ">); it was left as it is.");
     }
-    while (pugi::xml_node old = child(list, "SynchronousCommand")) list.remove_child(old);
-    for (pugi::xml_node leftover = list.first_child(); leftover;) {
-      pugi::xml_node next = leftover.next_sibling();
-      if (leftover.type() == pugi::node_pcdata) list.remove_child(leftover);
-      leftover = next;
+    // The old commands go with the line each stood on; text that is no
+    // blank has no place in the list.
+    for (pugi::xml_node old = list.first_child(); old;) {
+      pugi::xml_node next = old.next_sibling();
+      const bool text = old.type() == pugi::node_pcdata;
+      if (isElementNamed(old, "SynchronousCommand") || (text && !isBlank(old.value()))) {
+        const pugi::xml_node before = old.previous_sibling();
+        if (before && before.type() == pugi::node_pcdata && isBlank(before.value())) list.remove_child(before);
+        list.remove_child(old);
+      }
+      old = next;
     }
-    fillList(list, commands);
   }
+  const CommandsLayout layout = layoutOf(list);
+  const pugi::xml_node place = placeForCommands(list);
   declarationFirstAsUtf8(xml);
+  const auto [tree, at] = textWithPlace(xml, place, existing.size() + 1024);
   std::string out;
-  out.reserve(existing.size() + 256 * (commands.size() + 1));
-  StringWriter writer(out);
-  xml.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  out.reserve(tree.size() + 256 * commands.size());
+  out.append(tree, 0, at);
+  appendCommands(out, layout, commands);
+  out.append(tree, at);
   return out;
 }
 
 namespace {
 
-sdk::LoadedDocument rowsOf(std::string text) {
+// The commands of the text; none when a text in parts was met in a tree
+// read without its blanks.
+std::optional<sdk::LoadedDocument> rowsOf(std::string text, unsigned options) {
   pugi::xml_document xml;
-  parseInPlace(xml, text, readingOptions(text));
+  parseInPlace(xml, text, options);
+  bool partsWithoutBlanks = false;
   struct Found {
     long order;
     std::string_view commandLine;
@@ -559,9 +680,10 @@ sdk::LoadedDocument rowsOf(std::string text) {
   // text of a file that claims UTF-8 but holds other bytes, read as
   // Windows-1252. Every text ends in a zero byte.
   std::forward_list<std::string> made;
-  const auto textOf = [&made](const pugi::xml_node& element) -> std::string_view {
+  const auto textOf = [&](const pugi::xml_node& element) -> std::string_view {
     const char* const own = element.value();
     if (!element.first_child()) return own;
+    partsWithoutBlanks = partsWithoutBlanks || options != kElementsTextsAndBlanks;
     std::string& joined = made.emplace_front(own);
     for (pugi::xml_node part = element.first_child(); part; part = part.next_sibling())
       if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) joined += part.value();
@@ -579,6 +701,7 @@ sdk::LoadedDocument rowsOf(std::string text) {
     const CommandFields fields = fieldsOf(command);
     found.push_back(Found{orderOf(textOf(fields.order).data()), utf8(fields.commandLine), utf8(fields.description)});
   }
+  if (partsWithoutBlanks) return std::nullopt;
   // Files written in order, as most are, need no sorting.
   const auto byOrder = [](const Found& a, const Found& b) { return a.order < b.order; };
   if (!std::is_sorted(found.begin(), found.end(), byOrder)) std::stable_sort(found.begin(), found.end(), byOrder);
@@ -614,10 +737,14 @@ std::string write(const sdk::Document& document, std::string_view existing) {
 }
 
 sdk::LoadedDocument readFile(const std::string& fileName) {
-  std::string text;
-  if (!readWholeFile(fileName, text)) throw std::runtime_error(fileName + ": No such file or directory");
+  const auto text = [&fileName] {
+    std::string bytes;
+    if (!readWholeFile(fileName, bytes)) throw std::runtime_error(fileName + ": No such file or directory");
+    return bytes;
+  };
   try {
-    return rowsOf(std::move(text));
+    if (auto rows = rowsOf(text(), kElementsAndTexts)) return std::move(*rows);
+    return std::move(*rowsOf(text(), kElementsTextsAndBlanks));
   } catch (const SyntaxError& error) {
     std::string asWritten;
     readWholeFile(fileName, asWritten);
@@ -627,7 +754,9 @@ sdk::LoadedDocument readFile(const std::string& fileName) {
 
 sdk::Document read(std::string_view text) {
   try {
-    return sdk::toDocument(rowsOf(std::string(text)));
+    auto rows = rowsOf(std::string(text), kElementsAndTexts);
+    if (!rows) rows = rowsOf(std::string(text), kElementsTextsAndBlanks);
+    return sdk::toDocument(std::move(*rows));
   } catch (const SyntaxError& error) {
     throw std::runtime_error(error.placedIn(text));
   }

@@ -252,6 +252,55 @@ TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
   }
 }
 
+// Everything of a file but its list is written back as it was, blanks and
+// line breaks included, and the commands are indented as the file indents.
+TEST(UnattendFormat, WritingIntoAFileKeepsItsLayout) {
+  const std::string before = R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- lab file -->
+<unattend xmlns="urn:schemas-microsoft-com:unattend" xmlns:wcm="http://schemas.microsoft.com/WMIConfig/2002/State">
+    <settings pass="specialize">
+        <component name="Microsoft-Windows-Shell-Setup">
+            <ComputerName><!-- set by lab script -->LAB-PC</ComputerName>
+            <RegisteredOwner xml:space="preserve"><![CDATA[R&D]]> <![CDATA[Lab]]></RegisteredOwner>
+        </component>
+    </settings>
+    <settings pass="oobeSystem">
+        <component name="Microsoft-Windows-Shell-Setup">
+            <FirstLogonCommands>
+                <!-- keep -->
+                <SynchronousCommand wcm:action="add"><Order>1</Order><CommandLine>old.exe</CommandLine></SynchronousCommand>
+                <SynchronousCommand wcm:action="add">
+                    <Order>2</Order>
+                </SynchronousCommand>
+            </FirstLogonCommands>
+            <TimeZone>UTC</TimeZone>
+        </component>
+    </settings>
+</unattend>
+)";
+  const std::string list = R"(
+            <FirstLogonCommands>
+                <!-- keep -->
+                <SynchronousCommand wcm:action="add">
+                    <Order>1</Order>
+                    <CommandLine>a.exe /q</CommandLine>
+                    <Description>A</Description>
+                </SynchronousCommand>
+            </FirstLogonCommands>)";
+  const auto listStart = before.find("\n            <FirstLogonCommands>");
+  const auto listEnd = before.find("</FirstLogonCommands>") + std::string_view("</FirstLogonCommands>").size();
+  const std::string after = before.substr(0, listStart) + list + before.substr(listEnd);
+  const Document d{{Row{"A", "a.exe", "/q"}}, "", "", false, 1};
+  EXPECT_EQ(unattendformat::write(d, before), after);
+
+  // Text of the file that looks like the place the writer marks for the commands.
+  const std::string lookalike =
+      "<FirstLogonCommands><!-- <vantrell-commands/> <vantrell-commands-1/> --></FirstLogonCommands>";
+  const std::string written = unattendformat::write(d, lookalike);
+  EXPECT_NE(written.find("<!-- <vantrell-commands/> <vantrell-commands-1/> -->"), std::string::npos) << written;
+  EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
+}
+
 // What a save keeps of an existing file beyond the list: its text in the
 // Windows code page (now in UTF-8, as declared), a document type, an escaped
 // carriage return, and the namespace prefix the commands must carry.
