@@ -429,8 +429,7 @@ class StringWriter : public pugi::xml_writer {
   std::string& out_;
 };
 
-// A file nested this deep is no answer file; writing it indented would take
-// room that grows with the square of its depth.
+// A file nested this deep is no answer file.
 constexpr int kMaxDepth = 256;
 
 // Readies a parsed file for writing: refuses one nested too deep, and ends
@@ -465,6 +464,21 @@ void readyForWriting(pugi::xml_document& xml) {
                              std::to_string(kMaxDepth) + " can be written. It was left as it is.");
 }
 
+// Whether the text holds a reference to an entity other than XML's own five
+// (&amp; &lt; &gt; &quot; &apos;) and character references: one declared
+// in a file the document type names, which is never read.
+bool refersToOwnEntities(std::string_view text) {
+  for (auto at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.starts_with('#')) continue;
+    const bool own =
+        std::ranges::none_of(std::initializer_list<std::string_view>{"amp;", "lt;", "gt;", "quot;", "apos;"},
+                             [&](std::string_view known) { return rest.starts_with(known); });
+    if (own) return true;
+  }
+  return false;
+}
+
 // The encoding a file's declaration names, or "" when it names none.
 std::string_view declaredEncoding(const pugi::xml_document& xml) {
   for (pugi::xml_node node : xml.children())
@@ -490,10 +504,16 @@ pugi::xml_document parseExisting(std::string_view existing) {
                                ", in which its other texts could not be kept. It was left as it is.");
     xml = parse(toUtf8(existing), kKeepEverything);
   }
-  for (pugi::xml_node node : xml.children())
-    if (node.type() == pugi::node_doctype && std::string_view(node.value()).find("<!ENTITY") != std::string_view::npos)
+  for (pugi::xml_node node : xml.children()) {
+    if (node.type() != pugi::node_doctype) continue;
+    const std::string_view doctype = node.value();
+    const std::string_view external = doctype.substr(0, doctype.find('['));
+    const bool fromAnotherFile =
+        external.find("SYSTEM") != std::string_view::npos || external.find("PUBLIC") != std::string_view::npos;
+    if (doctype.find("<!ENTITY") != std::string_view::npos || (fromAnotherFile && refersToOwnEntities(existing)))
       throw std::runtime_error(
           "The answer file declares entities of its own, which could not be kept. It was left as it is.");
+  }
   readyForWriting(xml);
   return xml;
 }

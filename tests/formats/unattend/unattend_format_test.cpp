@@ -376,6 +376,8 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
        "written in the encoding ISO-8859-15"},
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
        "<!DOCTYPE unattend [<!ENTITY org \"Contoso\">]><unattend><x>&org;</x></unattend>", "declares entities"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
+       "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&amp;&#38;&company;</x></unattend>", "declares entities"},
   };
   for (const auto& c : cases) {
     try {
@@ -386,6 +388,8 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
     }
   }
   EXPECT_NO_THROW(unattendformat::write(Document{rows(500, Row{"d", "a.exe", ""}), "", "", false, 1}, ""));
+  EXPECT_NO_THROW(unattendformat::write(Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
+                                        "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&lt;&#38;</x></unattend>"));
   EXPECT_NO_THROW(unattendformat::write(
       Document{{Row{std::string(254, 'x') + "\xF0\x9F\x98\x80", "a", std::string(1022, 'x')}}, "", "", false, 1}, ""));
 }
