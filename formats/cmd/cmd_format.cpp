@@ -29,10 +29,14 @@ constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot"
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+std::string_view trimmedEnd(std::string_view s) {
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return trimmedEnd(s);
 }
 
 // The characters a batch file cannot hold inside one line: cmd ends a line at
@@ -66,6 +70,26 @@ void appendWithCarets(std::string& out, std::string_view text) {
   for (char c : text) {
     if (needsCaret(c)) out += '^';
     out += c;
+  }
+}
+
+// The Program Path with carets in its text but none in its %VARIABLE%
+// references: a caret there would change the name (%ProgramFiles^(x86^)%
+// is no variable).
+void appendPathWithCarets(std::string& out, std::string_view path) {
+  while (!path.empty()) {
+    const auto open = path.find('%');
+    const auto close = open == std::string_view::npos ? open : path.find('%', open + 1);
+    const bool reference = close != std::string_view::npos && close > open + 1 &&
+                           path.substr(open + 1, close - open - 1).find_first_of(" \"") == std::string_view::npos;
+    const std::size_t textEnd = reference ? open : (close == std::string_view::npos ? path.size() : close);
+    appendWithCarets(out, path.substr(0, textEnd));
+    if (!reference) {
+      path.remove_prefix(textEnd);
+      continue;
+    }
+    out.append(path.substr(open, close - open + 1));
+    path.remove_prefix(close + 1);
   }
 }
 
@@ -548,7 +572,7 @@ std::string write(const sdk::DocumentView& document) {
   const bool specialPath = needsCarets(document.programPath);
   const std::size_t pathBackslashes = trailingBackslashes(document.programPath);
   out.append("SET \"PP=");
-  appendWithCarets(out, document.programPath);
+  appendPathWithCarets(out, document.programPath);
   out.append("\"\r\n");
   std::string data;
   const auto literalData = [&out, &data](std::string_view text) {
@@ -761,9 +785,10 @@ class Reader {
     } else if (startsWithIgnoringAsciiCase(text, "SET PP=")) {
       recognised_ = true;
       document_.programPath = std::string(text.substr(7));
-    } else if (startsWithIgnoringAsciiCase(text, "SET \"PP=") && text.back() == '"') {
+    } else if (startsWithIgnoringAsciiCase(text, "SET \"PP=") && trimmedEnd(text).ends_with('"')) {
+      // cmd takes the value up to the last quote, whatever blanks follow it.
       recognised_ = true;
-      document_.programPath = withoutPathCarets(text.substr(8, text.size() - 9));
+      document_.programPath = withoutPathCarets(text.substr(8, trimmedEnd(text).size() - 9));
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {

@@ -291,6 +291,17 @@ TEST(CmdFormat, HandWrittenVariantsAreRead) {
     EXPECT_EQ(d.rows, c.rows) << c.name;
     EXPECT_EQ(d.title, c.title) << c.name;
   }
+  // cmd takes a value up to its last quote, whatever blanks follow.
+  EXPECT_EQ(cmdformat::read("SET \"PP=C:\\Apps\\\" \t\r\n").programPath, "C:\\Apps\\");
+}
+
+// A variable's name in the Program Path gets no carets: %ProgramFiles^(x86^)%
+// would be no variable, and the path would lose its start.
+TEST(CmdFormat, VariablesInTheProgramPathKeepTheirNames) {
+  Document d{{Row{"A", "%PP%a.exe", ""}}, "%ProgramFiles(x86)%\\R&D (old)\\", "T", false, 1};
+  const std::string written = cmdformat::write(d);
+  EXPECT_NE(written.find("SET \"PP=%ProgramFiles(x86)%\\R^&D ^(old^)\\\"\r\n"), std::string::npos) << written;
+  EXPECT_EQ(cmdformat::read(written).programPath, d.programPath);
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
