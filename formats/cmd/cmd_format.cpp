@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,15 @@ void appendWithCarets(std::string& out, std::string_view text) {
   }
 }
 
+// A variable's name that needs no caret wherever its reference stays as
+// typed (an undefined variable): letters, digits and the marks that are
+// only text outside a parenthesised block.
+bool isPlainVariableName(std::string_view name) {
+  return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("_().#$@{}[]~-").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
 // The Program Path with carets in its text but none in its %VARIABLE%
 // references: a caret there would change the name (%ProgramFiles^(x86^)%
 // is no variable).
@@ -80,8 +90,8 @@ void appendPathWithCarets(std::string& out, std::string_view path) {
   while (!path.empty()) {
     const auto open = path.find('%');
     const auto close = open == std::string_view::npos ? open : path.find('%', open + 1);
-    const bool reference = close != std::string_view::npos && close > open + 1 &&
-                           path.substr(open + 1, close - open - 1).find_first_of(" \"") == std::string_view::npos;
+    const bool reference =
+        close != std::string_view::npos && isPlainVariableName(path.substr(open + 1, close - open - 1));
     const std::size_t textEnd = reference ? open : (close == std::string_view::npos ? path.size() : close);
     appendWithCarets(out, path.substr(0, textEnd));
     if (!reference) {
