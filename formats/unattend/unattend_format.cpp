@@ -290,6 +290,16 @@ pugi::xml_node insertBlank(pugi::xml_node parent, pugi::xml_node before, const s
   return text;
 }
 
+// The blank text an element closes on, on a line of its own: the file's,
+// else made.
+pugi::xml_node closingLineOf(pugi::xml_node element) {
+  const pugi::xml_node last = element.last_child();
+  if (last && last.type() == pugi::node_pcdata && isBlank(last.value()) &&
+      std::string_view(last.value()).find('\n') != std::string_view::npos)
+    return last;
+  return insertBlank(element, {}, "\n" + indentOf(element));
+}
+
 // A new element, last in the one it goes into, on a line of its own one step
 // further in, and in the namespace of that element: with its prefix, if it
 // has one. The file's own blanks are kept as they are, so new elements bring
@@ -297,12 +307,8 @@ pugi::xml_node insertBlank(pugi::xml_node parent, pugi::xml_node before, const s
 pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
   const std::string_view name = parent.name();
   const std::string_view prefix = name.substr(0, name.size() - localName(parent).size());
-  const std::string outer = indentOf(parent);
-  pugi::xml_node closingLine = parent.last_child();
-  if (!closingLine || closingLine.type() != pugi::node_pcdata || !isBlank(closingLine.value()) ||
-      std::string_view(closingLine.value()).find('\n') == std::string_view::npos)
-    closingLine = insertBlank(parent, {}, "\n" + outer);
-  insertBlank(parent, closingLine, "\n" + outer + stepInside(parent));
+  const pugi::xml_node closingLine = closingLineOf(parent);
+  insertBlank(parent, closingLine, "\n" + indentOf(parent) + stepInside(parent));
   return parent.insert_child_before((std::string(prefix) + std::string(local)).c_str(), closingLine);
 }
 
@@ -365,11 +371,7 @@ void appendCommands(std::string& out, const CommandsLayout& layout, const std::v
 // the list closes on. The text written is looked up for it, and the
 // commands put in its place.
 pugi::xml_node placeForCommands(pugi::xml_node list) {
-  pugi::xml_node closingLine = list.last_child();
-  if (!closingLine || closingLine.type() != pugi::node_pcdata || !isBlank(closingLine.value()) ||
-      std::string_view(closingLine.value()).find('\n') == std::string_view::npos)
-    closingLine = insertBlank(list, {}, "\n" + indentOf(list));
-  return list.insert_child_before("vantrell-commands", closingLine);
+  return list.insert_child_before("vantrell-commands", closingLineOf(list));
 }
 
 pugi::xml_node newComponent(pugi::xml_node settings) {

@@ -21,6 +21,10 @@ inline QString toQt(std::string_view bytes) {
 
 inline std::string fromQt(const QString& text) { return text.toStdString(); }
 
+// How much of a very long text a list cell or field shows: laying out a text
+// of megabytes freezes the window.
+constexpr std::size_t kShownStartOfLongText = 4096;
+
 // The text's first `bytes` bytes, ended with "…" where it goes on; a text in
 // UTF-8 is cut before the character the limit would split.
 inline QString toQtCut(std::string_view text, std::size_t bytes) {

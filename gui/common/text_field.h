@@ -20,7 +20,6 @@
 namespace vantrell {
 
 constexpr std::size_t kLongestEditedText = 64 * 1024;
-constexpr std::size_t kShownStartOfLongText = 4096;
 
 inline void showTextsWhole(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 inline void showTextsWhole(QComboBox* editable) { showTextsWhole(editable->lineEdit()); }

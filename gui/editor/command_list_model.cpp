@@ -17,25 +17,15 @@ int CommandListModel::rowCount(const QModelIndex& parent) const {
 
 int CommandListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
-namespace {
-
-// No cell shows more than a screen's width of text: laying out a text of
-// megabytes on every repaint would freeze the window.
-constexpr std::size_t kShownBytes = 4096;
-
-QString shownText(std::string_view text) { return toQtCut(text, kShownBytes); }
-
-}  // namespace
-
-// Shown and tooltip texts are cut; the edit role gives the whole text (what
-// a copy of the cell takes).
+// Shown and tooltip texts are cut, as every repaint lays them out; the edit
+// role gives the whole text (what a copy of the cell takes).
 QVariant CommandListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)) return {};
   const RowView row = document_.row(static_cast<std::size_t>(index.row()));
   const std::string_view text = index.column() == 0   ? row.description
                                 : index.column() == 1 ? row.programFile
                                                       : row.parameters;
-  return role == Qt::EditRole ? toQt(text) : shownText(text);
+  return role == Qt::EditRole ? toQt(text) : toQtCut(text, kShownStartOfLongText);
 }
 
 QVariant CommandListModel::headerData(int section, Qt::Orientation orientation, int role) const {
