@@ -22,11 +22,47 @@ namespace {
 constexpr std::string_view kProgramLengthRemark = "REM Program file length ";
 constexpr std::string_view kIncrementSetting = "SET INCREMENT=";
 
-// Variables Windows always sets; a Program Path starting with any other
+// Variables Windows sets itself; a Program Path starting with any other
 // %VARIABLE% gets that variable set from the drive holding the rest of the path.
-constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot", "windir",    "programfiles",
-                                                 "programdata",     "temp",       "tmp",       "userprofile",
-                                                 "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
+constexpr std::string_view kSystemVariables[] = {
+    "systemdrive", "systemroot",         "windir",  "programfiles", "programw6432", "commonprogramfiles",
+    "programdata", "commonprogramw6432", "temp",    "tmp",          "userprofile",  "allusersprofile",
+    "appdata",     "localappdata",       "public",  "homedrive",    "homepath",     "username",
+    "userdomain",  "computername",       "comspec", "cd",           "logonserver",  "onedrive"};
+
+// Variables whose values are a drive or a system folder, which never hold a
+// character cmd acts on. The drive variable the file sets itself is another;
+// every other value is only known when the file runs (%~dp0, %USERPROFILE%).
+constexpr std::string_view kPlainValueVariables[] = {"systemdrive",
+                                                     "systemroot",
+                                                     "windir",
+                                                     "programfiles",
+                                                     "programfiles(x86)",
+                                                     "programw6432",
+                                                     "commonprogramfiles",
+                                                     "commonprogramfiles(x86)",
+                                                     "commonprogramw6432",
+                                                     "programdata",
+                                                     "allusersprofile",
+                                                     "homedrive"};
+
+// After SET "PP=..." with a value known only when the file runs: a caret
+// before each character cmd acts on, so that %PP% stays text wherever it
+// expands outside quotes. Carets first, or they would be doubled again.
+// Inside the quotes of SET the substitutions themselves are text.
+constexpr std::string_view kRuntimePathEscapes =
+    "IF DEFINED PP SET \"PP=%PP:^=^^%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:&=^&%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:|=^|%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:<=^<%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:>=^>%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:(=^(%\"\r\n"
+    "IF DEFINED PP SET \"PP=%PP:)=^)%\"\r\n";
+// Its first line, which tells a reader that SET "PP=..." holds the path as typed.
+constexpr std::string_view kRuntimePathMark = kRuntimePathEscapes.substr(0, kRuntimePathEscapes.find('\r'));
+
+// The longest line cmd reads, once %KEY% and %PP% have expanded.
+constexpr std::size_t kMaxLineLength = 8191;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -213,29 +249,105 @@ std::size_t defaultProgramLength(std::string_view command) {
 
 namespace {
 
-// "FOR ..." that sets %cdrom% (or any such variable) to the drive holding the
-// rest of the Program Path, or nothing when the path needs none.
-std::string driveDetection(std::string_view programPath) {
+// The variable a Program Path such as %cdrom%\Apps\ starts with, which the
+// file sets to the drive holding the rest of the path; empty when it needs none.
+std::string_view driveVariable(std::string_view programPath) {
   if (programPath.size() < 3 || programPath.front() != '%') return {};
   const auto close = programPath.find('%', 1);
   if (close == std::string_view::npos || close == 1) return {};
   const std::string_view variable = programPath.substr(1, close - 1);
-  const std::string_view rest = programPath.substr(close + 1);
   const bool plainName = std::all_of(variable.begin(), variable.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
   });
-  if (!plainName || rest.find_first_not_of("\\") == std::string_view::npos ||
+  if (!plainName || programPath.find_first_not_of('\\', close + 1) == std::string_view::npos ||
       std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
           std::end(kSystemVariables))
     return {};
+  return variable;
+}
+
+// The rest of the path as the drive search tests it: %VARIABLE% references
+// expand, any other percent sign is text.
+std::string searchedRest(std::string_view rest) {
+  std::string out;
+  for (auto open = rest.find('%'); open != std::string_view::npos; open = rest.find('%')) {
+    out.append(rest.substr(0, open));
+    rest.remove_prefix(open);
+    const auto close = rest.find('%', 1);
+    const bool reference = close != std::string_view::npos && isPlainVariableName(rest.substr(1, close - 1));
+    const std::size_t taken = reference ? close + 1 : 1;
+    out.append(reference ? rest.substr(0, taken) : "%%");
+    rest.remove_prefix(taken);
+  }
+  return out.append(rest);
+}
+
+// "IF NOT DEFINED cdrom FOR ..." that sets %cdrom% (or any such variable) to
+// the drive holding the rest of the Program Path, or nothing when the path
+// needs none. A variable the computer already has keeps its value.
+std::string driveDetection(std::string_view programPath) {
+  const std::string_view variable = driveVariable(programPath);
+  if (variable.empty()) return {};
   if (equalsIgnoringAsciiCase(variable, "KEY"))
     throw std::runtime_error(
         "The program path starts with %KEY%, the variable the batch file keeps its registry key in; a drive "
         "variable needs another name.");
-  std::string path;
-  for (char c : rest) path += c == '%' ? std::string("%%") : std::string(1, c);
-  return "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" + path + "\" SET " +
-         std::string(variable) + "=%%D:\r\n";
+  const std::string name(variable);
+  return "IF NOT DEFINED " + name + " FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" +
+         searchedRest(programPath.substr(variable.size() + 2)) + "\" SET " + name + "=%%D:\r\n";
+}
+
+// Whether the Program Path's value is known only when the file runs, and
+// may then hold characters cmd acts on: it refers to anything but the drive
+// variable the file sets and the system folders.
+bool valueKnownOnlyWhenRun(std::string_view programPath) {
+  const std::string_view drive = driveVariable(programPath);
+  for (auto open = programPath.find('%'); open != std::string_view::npos; open = programPath.find('%', open)) {
+    const auto close = programPath.find('%', open + 1);
+    if (close == std::string_view::npos) return true;
+    const std::string name = toLowerAscii(programPath.substr(open + 1, close - open - 1));
+    const bool plain = (!drive.empty() && equalsIgnoringAsciiCase(name, drive)) ||
+                       std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), name) !=
+                           std::end(kPlainValueVariables);
+    if (!plain) return true;
+    open = close + 1;
+  }
+  return false;
+}
+
+// How long a written line is once cmd has expanded %KEY% and %PP% in it; the
+// path counts as stored (a value known only when the file runs, as typed).
+std::size_t expandedLength(std::string_view line, std::size_t pathLength) {
+  std::size_t length = line.size();
+  for (auto at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+    const std::string_view rest = line.substr(at);
+    if (startsWithIgnoringAsciiCase(rest, "%PP%")) {
+      length += pathLength - 4;
+      at += 3;
+    } else if (startsWithIgnoringAsciiCase(rest, "%KEY%")) {
+      length += kRunOnceExKey.size() - 5;
+      at += 4;
+    } else if (rest.starts_with("%%")) {
+      ++at;
+    }
+  }
+  return length;
+}
+
+// Raises the error for the line last written (from lineStart, its CR LF
+// included) when cmd could not read it whole: Windows' cmd cuts such a line,
+// Wine's drops it and every line after it.
+template <typename What>
+void requireReadableLine(std::string_view out, std::size_t lineStart, std::size_t pathLength, What what) {
+  const std::string_view line = out.substr(lineStart, out.size() - lineStart - 2);
+  // Most lines are far too short to matter, whatever expands in them.
+  if (line.size() + line.size() / 4 * std::max(pathLength, kRunOnceExKey.size()) <= kMaxLineLength) return;
+  const std::size_t length = expandedLength(line, pathLength);
+  if (length > kMaxLineLength)
+    throw std::runtime_error(std::string(what()) + " makes a line of " + std::to_string(length) +
+                             " characters in the batch file once cmd has put in the registry key and the program "
+                             "path; cmd reads at most " +
+                             std::to_string(kMaxLineLength) + ".");
 }
 
 // A row with a description of its own opens an entry; a "*" row adds a
@@ -335,6 +447,21 @@ std::size_t trailingBackslashes(std::string_view text) {
   std::size_t n = 0;
   while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
   return n;
+}
+
+// Whether the path ends in %~dp0 or the like: the folder of a batch argument,
+// which always ends in a backslash.
+bool endsWithArgumentFolder(std::string_view path) {
+  const auto tilde = path.rfind("%~");
+  if (tilde == std::string_view::npos || path.size() - tilde < 4 || path.back() < '0' || path.back() > '9')
+    return false;
+  const std::string modifiers = toLowerAscii(path.substr(tilde + 2, path.size() - tilde - 3));
+  return modifiers.find('p') != std::string::npos && modifiers.find_first_not_of("dps") == std::string::npos;
+}
+
+// The backslashes the Program Path ends with once it has expanded.
+std::size_t expandedTrailingBackslashes(std::string_view programPath) {
+  return trailingBackslashes(programPath) + (endsWithArgumentFolder(programPath) ? 1 : 0);
 }
 
 // How long the variable reference or escaped percent sign at the start of
@@ -578,19 +705,29 @@ std::string write(const sdk::DocumentView& document) {
   out += driveDetection(document.programPath);
   // The path is stored with carets, so that wherever %PP% expands outside
   // quotes its special characters are text; where it expands inside quotes
-  // it holds none (see appendRegAddData's callers).
-  const bool specialPath = needsCarets(document.programPath);
-  const std::size_t pathBackslashes = trailingBackslashes(document.programPath);
+  // it holds none (see appendRegAddData's callers). A value known only when
+  // the file runs gets its carets then.
+  const bool runtimePath = valueKnownOnlyWhenRun(document.programPath);
+  const bool specialPath = runtimePath || needsCarets(document.programPath);
+  const std::size_t pathBackslashes = expandedTrailingBackslashes(document.programPath);
+  const std::size_t pathStart = out.size() + 8;
   out.append("SET \"PP=");
-  appendPathWithCarets(out, document.programPath);
+  if (runtimePath)
+    out.append(document.programPath);
+  else
+    appendPathWithCarets(out, document.programPath);
+  const std::size_t pathLength = out.size() - pathStart;
   out.append("\"\r\n");
+  if (runtimePath) out.append(kRuntimePathEscapes);
   std::string data;
   const auto literalData = [&out, &data](std::string_view text) {
     quoteForRegInto(text, data);
     appendRegAddData(out, data, !needsCarets(data));
   };
+  std::size_t lineStart = out.size();
   out += "REG ADD %KEY% /V TITLE /D ";
   literalData(document.title);
+  requireReadableLine(out, lineStart, pathLength, [] { return "The title"; });
   std::string command;
   std::vector<std::size_t> plainQuotes;
   std::size_t entry = 0;
@@ -601,15 +738,21 @@ std::string write(const sdk::DocumentView& document) {
       ++entry;
       value = 0;
       if (!isExtraCommand(row.description)) {
+        lineStart = out.size();
         out += "REG ADD %KEY%\\";
         appendEntryName(out, entry * static_cast<std::size_t>(document.increment));
         out += " /VE /D ";
         literalData(row.description);
+        requireReadableLine(out, lineStart, pathLength,
+                            [i] { return "The description of command " + std::to_string(i + 1); });
       }
     }
+    const auto what = [i] { return "Command " + std::to_string(i + 1); };
     if (!specialPath && isPlainCommand(row, commandCarets[i])) {
+      lineStart = out.size();
       appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
       appendPlainCommandData(out, row);
+      requireReadableLine(out, lineStart, pathLength, what);
       continue;
     }
     command.assign(row.programFile);
@@ -621,15 +764,19 @@ std::string write(const sdk::DocumentView& document) {
     }
     const std::string_view regData = commandForReg(command, pathBackslashes, plainQuotes, data);
     if (!plainQuotes.empty()) {
+      lineStart = out.size();
       out += kPlainQuotesRemark;
       for (std::size_t number : plainQuotes) {
         out += ' ';
         appendNumber(out, number);
       }
       out += "\r\n";
+      requireReadableLine(out, lineStart, pathLength, what);
     }
+    lineStart = out.size();
     appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
     appendRegAddData(out, regData, !specialPath && !needsCarets(regData));
+    requireReadableLine(out, lineStart, pathLength, what);
   }
   return out;
 }
@@ -798,7 +945,11 @@ class Reader {
     } else if (startsWithIgnoringAsciiCase(text, "SET \"PP=") && trimmedEnd(text).ends_with('"')) {
       // cmd takes the value up to the last quote, whatever blanks follow it.
       recognised_ = true;
-      document_.programPath = withoutPathCarets(text.substr(8, trimmedEnd(text).size() - 9));
+      storedPath_.assign(text.substr(8, trimmedEnd(text).size() - 9));
+      document_.programPath = withoutPathCarets(storedPath_);
+    } else if (text == kRuntimePathMark) {
+      // The path was stored as typed; its carets come at run time.
+      document_.programPath = storedPath_;
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {
@@ -888,7 +1039,7 @@ class Reader {
   // where the writer's remark says when that would be wrong.
   void fill(std::size_t row, std::string_view data) {
     const std::string_view command =
-        commandFromData(data, trailingBackslashes(document_.programPath), plainQuotes_, command_);
+        commandFromData(data, expandedTrailingBackslashes(document_.programPath), plainQuotes_, command_);
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
         (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))
@@ -905,6 +1056,7 @@ class Reader {
   std::optional<int> programLength_;
   std::vector<std::size_t> plainQuotes_;
   std::string command_;
+  std::string storedPath_;
   std::string text_;
   std::string unescaped_;
   std::string rest_;

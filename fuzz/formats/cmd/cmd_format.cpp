@@ -47,7 +47,12 @@ void checkLines(std::string_view written) {
       if (line.find_first_not_of("REM Programfilelngthaiquos0123456789") != std::string_view::npos) std::abort();
       continue;
     }
-    if (startsWith(line, kDriveSearch)) line.remove_prefix(kDriveSearch.size());
+    if (startsWith(line, "IF NOT DEFINED ")) {
+      const std::size_t name = line.find(' ', 15);
+      if (name == std::string_view::npos || !startsWith(line.substr(name + 1), kDriveSearch)) std::abort();
+      line.remove_prefix(name + 1 + kDriveSearch.size());
+    }
+    if (startsWith(line, "IF DEFINED PP ")) line.remove_prefix(14);
     if (!startsWith(line, "REG ADD %KEY%") && !startsWith(line, "SET ") && !startsWith(line, "IF EXIST \""))
       std::abort();
     if (!oneCommand(line)) std::abort();

@@ -24,6 +24,12 @@ namespace {
 using sdk::Document;
 using sdk::Row;
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // Texts made of the characters that trouble batch files: blanks, quotes,
 // percent signs, backslashes, carets, ampersands and bytes above ASCII.
 class DocumentGenerator {
@@ -45,7 +51,8 @@ class DocumentGenerator {
     d.title = text(6);
     std::string folder = text(2);
     std::erase(folder, '"');  // no folder name holds one
-    d.programPath = pick(3) == 0 ? "" : (pick(2) ? "%cdrom%\\" : "%SystemDrive%\\Apps\\") + folder;
+    static const std::string kPathStarts[] = {"%cdrom%\\", "%SystemDrive%\\Apps\\", "%~dp0", "%USERPROFILE%\\"};
+    d.programPath = pick(3) == 0 ? "" : kPathStarts[pick(std::size(kPathStarts))] + folder;
     d.cmdow = pick(2) == 1;
     d.increment = 1 + static_cast<int>(pick(15));
     const std::size_t rows = pick(maxRows + 1);
@@ -127,22 +134,23 @@ TEST(CmdFormat, WrittenFileHasTheExpectedLines) {
       "Installing \"My\" 100% apps",
       true,
       5};
-  EXPECT_EQ(
-      cmdformat::write(d),
-      "cmdow @ /HID\r\n"
-      "@ECHO OFF\r\n"
-      "SETLOCAL DISABLEDELAYEDEXPANSION\r\n"
-      "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
-      "SET INCREMENT=5\r\n"
-      "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:\\Install\\\" SET cdrom=%%D:\r\n"
-      "SET \"PP=%cdrom%\\Install\\\"\r\n"
-      // Quotes in a text: the whole data stays outside cmd's quotes, with carets.
-      "REG ADD %KEY% /V TITLE /D ^\"Installing \\^\"My\\^\" 100%% apps^\" /f\r\n"
-      "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
-      "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
-      "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
-      "REG ADD %KEY%\\010 /VE /D \"Codecs\" /f\r\n"
-      "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
+  EXPECT_EQ(cmdformat::write(d),
+            "cmdow @ /HID\r\n"
+            "@ECHO OFF\r\n"
+            "SETLOCAL DISABLEDELAYEDEXPANSION\r\n"
+            "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
+            "SET INCREMENT=5\r\n"
+            "IF NOT DEFINED cdrom FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST "
+            "\"%%D:\\Install\\\" "
+            "SET cdrom=%%D:\r\n"
+            "SET \"PP=%cdrom%\\Install\\\"\r\n"
+            // Quotes in a text: the whole data stays outside cmd's quotes, with carets.
+            "REG ADD %KEY% /V TITLE /D ^\"Installing \\^\"My\\^\" 100%% apps^\" /f\r\n"
+            "REG ADD %KEY%\\005 /VE /D \"Text Editor\" /f\r\n"
+            "REG ADD %KEY%\\005 /V 1 /D \"%PP%editor.exe /S\" /f\r\n"
+            "REG ADD %KEY%\\005 /V 2 /D \"REGEDIT /S %PP%ed.reg\" /f\r\n"
+            "REG ADD %KEY%\\010 /VE /D \"Codecs\" /f\r\n"
+            "REG ADD %KEY%\\010 /V 1 /D \"c.msi\" /f\r\n");
 }
 
 // Wherever it stands in a long text, one character cmd acts on puts the
@@ -160,7 +168,8 @@ TEST(CmdFormat, ACharacterCmdActsOnAnywhereInALongTextGetsCarets) {
         text[at] = special;
         const Document d{{Row{text, "setup.exe", text}}, "", "", false, 1};
         const std::string written = cmdformat::write(d);
-        const std::string where = std::string(1, special) + " at " + std::to_string(at) + " of " + std::to_string(length);
+        const std::string where =
+            std::string(1, special) + " at " + std::to_string(at) + " of " + std::to_string(length);
         ASSERT_NE(written.find("\\001 /VE /D ^\""), std::string::npos) << where << "\n" << written;
         ASSERT_NE(written.find("\\001 /V 1 /D ^\""), std::string::npos) << where << "\n" << written;
         ASSERT_EQ(cmdformat::read(written).rows, d.rows) << where;
@@ -182,7 +191,8 @@ TEST(CmdFormat, ALineBreakOrAByteBeyondAsciiIsFoundAnywhereInAText) {
       }
       std::string text(length, 'a');
       text[at] = '\xE9';
-      ASSERT_NE(cmdformat::write(Document{{Row{"e", text, ""}}, "", "", false, 1}).find("CHCP 65001"), std::string::npos)
+      ASSERT_NE(cmdformat::write(Document{{Row{"e", text, ""}}, "", "", false, 1}).find("CHCP 65001"),
+                std::string::npos)
           << where;
     }
 }
@@ -243,9 +253,49 @@ TEST(CmdFormat, BackslashesBeforeVariablesAndWindows1252TextsReadBack) {
 
 // A remark naming the bare quotes is looked up once per quote; a command
 // with very many must still open at once.
-TEST(CmdFormat, ACommandWithManyBareQuotesReadsBack) {
-  const Document d{{{"e", "x", std::string(200'000, '"')}}, "", "", false, 1};
-  EXPECT_EQ(cmdformat::read(cmdformat::write(d)).rows, d.rows);
+TEST(CmdFormat, ACommandWithManyBareQuotesOpensAtOnce) {
+  constexpr std::size_t kQuotes = 200'000;
+  std::string text = "REG ADD %KEY%\\001 /VE /D \"e\" /f\r\nREM Plain quotes";
+  for (std::size_t n = 1; n <= kQuotes; ++n) text += " " + std::to_string(n);
+  text += "\r\nREG ADD %KEY%\\001 /V 1 /D ^\"x ";
+  for (std::size_t n = 0; n < kQuotes; ++n) text += "\\^\"";
+  text += "^\" /f\r\n";
+  EXPECT_EQ(cmdformat::read(text).rows, (std::vector<Row>{{"e", "x", std::string(kQuotes, '"')}}));
+}
+
+// cmd reads at most 8,191 characters of a line once %KEY% (56 characters)
+// and %PP% have expanded; a longer line is refused, naming its text. A
+// command line is 37 characters and the parameters: "REG ADD %KEY%\001
+// /V 1 /D "x.exe " ... "" /f".
+TEST(CmdFormat, ALineCmdCouldNotReadWholeIsRefused) {
+  const struct {
+    const char* name;
+    Document document;
+    const char* refused;  // the start of the error, or nullptr
+  } cases[] = {
+      {"longest command", {{{"a", "x.exe", std::string(8103, 'p')}}, "", "", false, 1}, nullptr},
+      {"one character more", {{{"a", "x.exe", std::string(8104, 'p')}}, "", "", false, 1}, "Command 1 "},
+      {"a later command",
+       {{{"a", "x.exe", ""}, {"*", "x.exe", std::string(9000, 'p')}}, "", "", false, 1},
+       "Command 2 "},
+      {"the path expands", {{{"a", "x.exe", repeated("%PP%", 1100)}}, "C:\\Apps\\", "", false, 1}, "Command 1 "},
+      {"with carets", {{{"a", "x.exe", std::string(4100, '&')}}, "", "", false, 1}, "Command 1 "},
+      {"a long title", {{}, "", std::string(8200, 't'), false, 1}, "The title "},
+      {"a long description",
+       {{{std::string(8200, 'd'), "x.exe", ""}}, "", "", false, 1},
+       "The description of command 1 "},
+      {"many bare quotes", {{{"a", "x.exe", std::string(2000, '"')}}, "", "", false, 1}, "Command 1 "},
+  };
+  for (const auto& c : cases) {
+    try {
+      const std::string written = cmdformat::write(c.document);
+      EXPECT_EQ(c.refused, nullptr) << c.name << ": written";
+      EXPECT_EQ(cmdformat::read(written).rows, c.document.rows) << c.name;
+    } catch (const std::runtime_error& e) {
+      ASSERT_NE(c.refused, nullptr) << c.name << ": " << e.what();
+      EXPECT_TRUE(std::string_view(e.what()).starts_with(c.refused)) << c.name << ": " << e.what();
+    }
+  }
 }
 
 TEST(CmdFormat, HandWrittenVariantsAreRead) {
@@ -302,6 +352,53 @@ TEST(CmdFormat, VariablesInTheProgramPathKeepTheirNames) {
   const std::string written = cmdformat::write(d);
   EXPECT_NE(written.find("SET \"PP=%ProgramFiles(x86)%\\R^&D ^(old^)\\\"\r\n"), std::string::npos) << written;
   EXPECT_EQ(cmdformat::read(written).programPath, d.programPath);
+}
+
+// A path whose value comes only when the file runs (the batch file's own
+// folder, a user's folder) may then hold characters cmd acts on: the file
+// gives them their carets at that moment. Drives and system folders need none.
+TEST(CmdFormat, AProgramPathKnownOnlyWhenTheFileRunsGetsItsCaretsThen) {
+  const struct {
+    std::string programPath;
+    bool caretsWhenRun;
+  } cases[] = {
+      {"%~dp0", true},
+      {"%~dp0R&D ^ (x86)\\", true},
+      {"%USERPROFILE%\\Setup\\", true},
+      {"%cdrom%\\%ARCH%\\", true},
+      {"C:\\100%\\", true},
+      {"%cdrom%\\Install\\", false},
+      {"%SystemDrive%\\Apps\\", false},
+      {"%ProgramFiles(x86)%\\R&D\\", false},
+      {"C:\\Apps & Tools\\", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    const Document d{{Row{"A", "%PP%a.exe", "/S"}, Row{"*", "xcopy", "/Y %PP%"}}, c.programPath, "", false, 1};
+    const std::string written = cmdformat::write(d);
+    const bool escapes = written.find("IF DEFINED PP SET \"PP=%PP:^=^^%\"\r\n") != std::string::npos;
+    EXPECT_EQ(escapes, c.caretsWhenRun) << written;
+    if (c.caretsWhenRun) {
+      EXPECT_NE(written.find("SET \"PP=" + c.programPath + "\"\r\n"), std::string::npos) << written;
+    }
+    const Document read = cmdformat::read(written);
+    EXPECT_EQ(read.programPath, c.programPath) << written;
+    EXPECT_EQ(read.rows, d.rows) << written;
+  }
+}
+
+// The drive search leaves a variable the computer has alone, and a later
+// variable in the path is looked for by its value.
+TEST(CmdFormat, TheDriveSearchKeepsVariablesTheComputerHas) {
+  const Document d{{Row{"A", "%PP%a.exe", ""}}, "%cdrom%\\%ARCH%\\50%\\", "", false, 1};
+  EXPECT_NE(
+      cmdformat::write(d).find("IF NOT DEFINED cdrom FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) "
+                               "DO IF EXIST \"%%D:\\%ARCH%\\50%%\\\" SET cdrom=%%D:\r\n"),
+      std::string::npos)
+      << cmdformat::write(d);
+  // Windows' own variables are never searched for.
+  for (const char* path : {"%LOCALAPPDATA%\\Setup\\", "%PUBLIC%\\Setup\\", "%ProgramW6432%\\Setup\\"})
+    EXPECT_EQ(cmdformat::write(Document{{}, path, "", false, 1}).find("FOR %%D"), std::string::npos) << path;
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {

@@ -161,9 +161,9 @@ struct WineRun {
 // Writes each case with ex_cmd.dll and runs the files one after the other in
 // one Wine cmd (starting Wine is slow), reading RunOnceEx after each and
 // emptying it. Any file the batch files made beside them is reported.
-WineRun runInWine(const test::TempDir& folder, const std::vector<WineCase>& cases,
+WineRun runInWine(const std::filesystem::path& folder, const std::vector<WineCase>& cases,
                   const std::vector<std::size_t>& which) {
-  if (!std::filesystem::exists(folder / "ex_cmd.dll")) test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  if (!std::filesystem::exists(folder / "ex_cmd.dll")) test::copyPlugins(folder, {"ex_cmd.dll"});
   const std::string key = "\"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"";
   std::set<std::string> ours = {"prefix", "ex_cmd.dll", "driver.cmd"};
   std::string driver = "@ECHO OFF\r\n";
@@ -178,13 +178,13 @@ WineRun runInWine(const test::TempDir& folder, const std::vector<WineCase>& case
               " /f >NUL 2>NUL\r\n";
   }
   test::writeFile(folder / "driver.cmd", driver);
-  run("cd \"" + folder.path().string() + "\" && WINEPREFIX=\"" + (folder / "prefix").string() + "\" WINEDEBUG=-all " +
-      kWine + " cmd /c driver.cmd >/dev/null 2>&1");
+  run("cd '" + folder.string() + "' && WINEPREFIX='" + (folder / "prefix").string() + "' WINEDEBUG=-all " + kWine +
+      " cmd /c driver.cmd >/dev/null 2>&1");
   WineRun result;
   result.registries.resize(cases.size());
   for (const std::size_t i : which)
     result.registries[i] = parseRunOnceEx(test::readFile(folder / ("case" + std::to_string(i) + ".txt")));
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (!ours.contains(entry.path().filename().string())) result.strayFiles.push_back(entry.path().filename());
   return result;
 }
@@ -271,7 +271,7 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
   test::TempDir folder;
   std::vector<std::size_t> all(cases.size());
   std::iota(all.begin(), all.end(), 0);
-  WineRun result = runInWine(folder, cases, all);
+  WineRun result = runInWine(folder.path(), cases, all);
   // On a loaded machine Wine's reg now and then loses a write; a case that
   // differs runs once more on its own. An escaping fault differs both times.
   std::vector<std::size_t> differing;
@@ -280,7 +280,7 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
     if (withoutUnsetDefaults(result.registries[i], expected) != expected) differing.push_back(i);
   }
   if (!differing.empty()) {
-    const WineRun again = runInWine(folder, cases, differing);
+    const WineRun again = runInWine(folder.path(), cases, differing);
     for (const std::size_t i : differing) result.registries[i] = again.registries[i];
     result.strayFiles.insert(result.strayFiles.end(), again.strayFiles.begin(), again.strayFiles.end());
   }
@@ -291,6 +291,58 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
                                                                               << cmdformat::write(cases[i].document);
     EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
   }
+}
+
+// A Program Path of the batch file's own folder takes its value only when
+// the file runs, from wherever the file was copied to: a folder whose name
+// holds what cmd acts on still gives exactly the list and runs nothing.
+// (Wine's cmd reads the percent signs %~dp0 brings once more, which
+// Windows' does not, so the name holds none.)
+TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  test::TempDir top;
+  const std::filesystem::path folder = top / "R&mkdir PWNED& (x86) ^ !x!";
+  std::filesystem::create_directory(folder);
+  const std::string value = windowsPath(folder) + "\\";
+  std::vector<WineCase> cases;
+  for (const std::string rest : {"", "Apps & Tools ^ (1)\\", "a^b"}) {
+    WineCase c;
+    c.document.title = "T";
+    c.document.programPath = "%~dp0" + rest;
+    c.programPathValue = value + rest;
+    c.document.increment = 1;
+    c.document.rows = {{"Plain", "%PP%setup.exe", "/S"},
+                       {"*", "%PP%setup.exe", "/S COMPANY=\"R&D\" & echo PWNED > pwned.txt"},
+                       {"*", "xcopy", "/Y %PP%"},
+                       {"*", "msiexec", "/i a.msi TARGETDIR=\"%PP%\""}};
+    cases.push_back(c);
+  }
+  std::vector<std::size_t> all(cases.size());
+  std::iota(all.begin(), all.end(), 0);
+  const WineRun result = runInWine(folder, cases, all);
+  EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(top / "PWNED"));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Registry expected = expectedRegistry(cases[i]);
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected), expected) << "case " << i << ":\n"
+                                                                              << cmdformat::write(cases[i].document);
+    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
+  }
+}
+
+// The longest line the writer accepts is one cmd reads whole, and the lines
+// after it still run.
+TEST(CmdUnderWine, TheLongestLineWrittenIsReadWhole) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  WineCase c;
+  c.document.title = "T";
+  c.document.increment = 1;
+  c.document.rows = {{"Longest", "x.exe", std::string(8103, 'p')}, {"After", "y.exe", "/S"}};
+  ASSERT_NO_THROW(cmdformat::write(c.document));
+  test::TempDir folder;
+  const WineRun result = runInWine(folder.path(), {c}, {0});
+  const Registry expected = expectedRegistry(c);
+  EXPECT_EQ(withoutUnsetDefaults(result.registries[0], expected), expected);
 }
 
 }  // namespace
