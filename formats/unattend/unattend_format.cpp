@@ -467,9 +467,8 @@ void readyForWriting(pugi::xml_document& xml) {
 }
 
 // Whether the text holds a reference to an entity other than XML's own five
-// (&amp; &lt; &gt; &quot; &apos;) and character references: one declared
-// in a file the document type names, which is never read.
-bool refersToOwnEntities(std::string_view text) {
+// (&amp; &lt; &gt; &quot; &apos;) and character references.
+bool refersToOtherEntities(std::string_view text) {
   for (auto at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
     const std::string_view rest = text.substr(at + 1);
     if (rest.starts_with('#')) continue;
@@ -479,6 +478,29 @@ bool refersToOwnEntities(std::string_view text) {
     if (own) return true;
   }
   return false;
+}
+
+// Whether a text or attribute of the file refers to an entity the file does
+// not declare: one from a file of declarations its document type names,
+// which is never read, or one declared nowhere. The parser leaves such a
+// reference as text, and writing it back would turn it into plain text; so
+// the file is read once more with its references as written (comments and
+// CDATA sections hold none).
+bool refersToUndeclaredEntities(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return false;
+  pugi::xml_document raw;
+  if (!raw.load_buffer(text.data(), text.size(), kKeepEverything & ~pugi::parse_escapes)) return false;
+  struct Walker : pugi::xml_tree_walker {
+    bool found = false;
+    bool for_each(pugi::xml_node& node) override {
+      found = (node.type() == pugi::node_pcdata && refersToOtherEntities(node.value())) ||
+              std::ranges::any_of(node.attributes(),
+                                  [](const pugi::xml_attribute& a) { return refersToOtherEntities(a.value()); });
+      return !found;
+    }
+  } walker;
+  raw.traverse(walker);
+  return walker.found;
 }
 
 // The encoding a file's declaration names, or "" when it names none.
@@ -498,24 +520,24 @@ pugi::xml_document parseExisting(std::string_view existing) {
   pugi::xml_document xml;
   const pugi::xml_parse_result result = xml.load_buffer(existing.data(), existing.size(), kKeepEverything);
   if (!result) throw std::runtime_error(SyntaxError(result).placedIn(existing));
+  std::string decoded;
   if (result.encoding == pugi::encoding_utf8 && !isValidUtf8(existing)) {
     const std::string_view declared = declaredEncoding(xml);
     if (!declared.empty() && !equalsIgnoringAsciiCase(declared, "windows-1252") &&
         !equalsIgnoringAsciiCase(declared, "cp1252"))
       throw std::runtime_error("The answer file is written in the encoding " + std::string(declared) +
                                ", in which its other texts could not be kept. It was left as it is.");
-    xml = parse(toUtf8(existing), kKeepEverything);
+    decoded = toUtf8(existing);
+    existing = decoded;
+    xml = parse(existing, kKeepEverything);
   }
-  for (pugi::xml_node node : xml.children()) {
-    if (node.type() != pugi::node_doctype) continue;
-    const std::string_view doctype = node.value();
-    const std::string_view external = doctype.substr(0, doctype.find('['));
-    const bool fromAnotherFile =
-        external.find("SYSTEM") != std::string_view::npos || external.find("PUBLIC") != std::string_view::npos;
-    if (doctype.find("<!ENTITY") != std::string_view::npos || (fromAnotherFile && refersToOwnEntities(existing)))
+  for (pugi::xml_node node : xml.children())
+    if (node.type() == pugi::node_doctype && std::string_view(node.value()).find("<!ENTITY") != std::string_view::npos)
       throw std::runtime_error(
           "The answer file declares entities of its own, which could not be kept. It was left as it is.");
-  }
+  if (refersToUndeclaredEntities(existing))
+    throw std::runtime_error(
+        "The answer file refers to entities it does not declare, which could not be kept. It was left as it is.");
   readyForWriting(xml);
   return xml;
 }
@@ -745,8 +767,7 @@ std::optional<sdk::LoadedDocument> rowsOf(std::string text, unsigned options) {
     // row gives back the same command line.
     const bool split = length + 1 < line.size();
     document.rows.append(!previousDescription.empty() && previousDescription == description ? "*" : description,
-                         split ? line.substr(0, length) : line,
-                         split ? line.substr(length + 1) : std::string_view());
+                         split ? line.substr(0, length) : line, split ? line.substr(length + 1) : std::string_view());
     previousDescription = description;
   }
   return document;

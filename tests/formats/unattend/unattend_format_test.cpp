@@ -15,6 +15,13 @@ namespace {
 using sdk::Document;
 using sdk::Row;
 
+// An ASCII text in UTF-16 (little-endian) with its byte-order mark.
+std::string utf16(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += c, out += '\0';
+  return out;
+}
+
 std::string repeated(std::string_view text, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += text;
@@ -114,9 +121,18 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
 // for the quick reading, and text that is no number (run last, in file order).
 TEST(UnattendFormat, CommandsRunByTheNumberTheirOrderHolds) {
   const std::pair<const char*, const char*> commands[] = {
-      {" 3 ", "a.exe"}, {"+2", "b.exe"},         {"x", "c.exe"},          {"1", "d.exe"},
-      {"0010", "e.exe"}, {"", "f.exe"},          {"\n4\n", "g.exe"},      {"-1", "h.exe"},
-      {"1234567890", "j.exe"}, {"123456789", "i.exe"}, {"99999999999999999999", "k.exe"}, {"5x", "l.exe"},
+      {" 3 ", "a.exe"},
+      {"+2", "b.exe"},
+      {"x", "c.exe"},
+      {"1", "d.exe"},
+      {"0010", "e.exe"},
+      {"", "f.exe"},
+      {"\n4\n", "g.exe"},
+      {"-1", "h.exe"},
+      {"1234567890", "j.exe"},
+      {"123456789", "i.exe"},
+      {"99999999999999999999", "k.exe"},
+      {"5x", "l.exe"},
   };
   std::string fragment = "<FirstLogonCommands>";
   for (const auto& [order, program] : commands)
@@ -135,11 +151,10 @@ TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
       "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine>"
       "<Description>\xC3\xA9</Description></SynchronousCommand></FirstLogonCommands>";
   EXPECT_EQ(unattendformat::read("\xEF\xBB\xBF" + fragment).rows, (std::vector<Row>{Row{"\xC3\xA9", "a.exe", ""}}));
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("<FirstLogonCommands><SynchronousCommand><CommandLine>b.exe</CommandLine>"
-                            "</SynchronousCommand></FirstLogonCommands>"))
-    utf16 += c, utf16 += '\0';
-  EXPECT_EQ(unattendformat::read(utf16).rows, (std::vector<Row>{Row{"", "b.exe", ""}}));
+  EXPECT_EQ(unattendformat::read(utf16("<FirstLogonCommands><SynchronousCommand><CommandLine>b.exe</CommandLine>"
+                                       "</SynchronousCommand></FirstLogonCommands>"))
+                .rows,
+            (std::vector<Row>{Row{"", "b.exe", ""}}));
   EXPECT_TRUE(unattendformat::read("<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>").rows.empty());
 }
 
@@ -377,7 +392,12 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
        "<!DOCTYPE unattend [<!ENTITY org \"Contoso\">]><unattend><x>&org;</x></unattend>", "declares entities"},
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
-       "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&amp;&#38;&company;</x></unattend>", "declares entities"},
+       "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&amp;&#38;&company;</x></unattend>",
+       "refers to entities it does not declare"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<unattend><x>R&amp;D&nbsp;Lab</x></unattend>",
+       "refers to entities it does not declare"},
+      {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, "<unattend><x a=\"&company;\"/></unattend>",
+       "refers to entities it does not declare"},
   };
   for (const auto& c : cases) {
     try {
@@ -388,8 +408,15 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
     }
   }
   EXPECT_NO_THROW(unattendformat::write(Document{rows(500, Row{"d", "a.exe", ""}), "", "", false, 1}, ""));
-  EXPECT_NO_THROW(unattendformat::write(Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
-                                        "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&lt;&#38;</x></unattend>"));
+  // XML's own entities, character references, and lookalikes in comments
+  // and CDATA sections, which are no references, are kept as they are.
+  const std::string kept[] = {
+      "<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>&lt;&#38;</x></unattend>",
+      "<unattend><!-- &nbsp; --><x><![CDATA[&company;]]> &amp;nbsp; &#160;</x></unattend>",
+      utf16("<!DOCTYPE unattend SYSTEM \"lab.dtd\"><unattend><x>R&amp;D</x></unattend>"),
+  };
+  for (const std::string& existing : kept)
+    EXPECT_NO_THROW(unattendformat::write(Document{{Row{"d", "a.exe", ""}}, "", "", false, 1}, existing)) << existing;
   EXPECT_NO_THROW(unattendformat::write(
       Document{{Row{std::string(254, 'x') + "\xF0\x9F\x98\x80", "a", std::string(1022, 'x')}}, "", "", false, 1}, ""));
 }
