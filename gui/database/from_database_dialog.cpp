@@ -84,7 +84,7 @@ void TfrmFromDatabase::fillNames() {
   try {
     QElapsedTimer slice;
     slice.start();
-    tblPrograms_.forEachText(programs::kProgramName, [&](std::string_view name) {
+    tblPrograms_.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&&) {
       QString text = toQt(name);
       sorted.emplace(text.toCaseFolded(), std::move(text));
       if ((sorted.size() & 255) != 0 || slice.elapsed() < kSliceMilliseconds) return true;

@@ -35,7 +35,7 @@ void BM_ListProgramNames100000(benchmark::State& state) {
   Catalogue c;
   auto list = [&] {
     std::vector<std::string> names;
-    c.table.forEachText(programs::kProgramName, [&](std::string_view name) {
+    c.table.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&&) {
       names.emplace_back(name);
       return true;
     });
