@@ -177,8 +177,9 @@ RecordPlace DatabaseTable::placeIn(sqlite3_stmt* statement, int firstColumn) con
     place.rowNumber_ = sqlite3_column_int64(statement, firstColumn);
     return place;
   }
+  place.key_ = std::make_unique<RecordPlace::Key>();
   for (int i = 0; i < placeCount_; ++i) {
-    auto& value = place.key_.emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, firstColumn + i)));
+    auto& value = place.key_->emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, firstColumn + i)));
     if (!value) throw std::bad_alloc();
   }
   return place;
@@ -187,9 +188,12 @@ RecordPlace DatabaseTable::placeIn(sqlite3_stmt* statement, int firstColumn) con
 // A place is bound as the values it holds: a key that is a text or a
 // fraction compares as itself.
 void DatabaseTable::bindPlace(sqlite3_stmt* statement, const RecordPlace& place) const {
-  if (place.key_.empty()) sqlite3_bind_int64(statement, 1, place.rowNumber_);
-  for (std::size_t i = 0; i < place.key_.size(); ++i)
-    sqlite3_bind_value(statement, static_cast<int>(i) + 1, place.key_[i].get());
+  if (!place.key_) {
+    sqlite3_bind_int64(statement, 1, place.rowNumber_);
+    return;
+  }
+  for (std::size_t i = 0; i < place.key_->size(); ++i)
+    sqlite3_bind_value(statement, static_cast<int>(i) + 1, (*place.key_)[i].get());
 }
 
 void DatabaseTable::positionAt(std::int64_t rowNumber) {

@@ -45,9 +45,11 @@ class RecordPlace {
   struct ValueDeleter {
     void operator()(sqlite3_value* value) const;
   };
+  using Key = std::vector<std::unique_ptr<sqlite3_value, ValueDeleter>>;
   std::int64_t rowNumber_ = 0;
-  // The key's values, column by column; empty where the row number tells.
-  std::vector<std::unique_ptr<sqlite3_value, ValueDeleter>> key_;
+  // The key's values, column by column; none where the row number tells, so
+  // a table's usual place is as small as a number.
+  std::unique_ptr<Key> key_;
 };
 
 class DatabaseTable {
