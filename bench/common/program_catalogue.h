@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/program_database.h"
@@ -54,6 +56,20 @@ inline std::vector<std::string> bareNames(sqlite3* db) {
   while (sqlite3_step(statement) == SQLITE_ROW)
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+  sqlite3_finalize(statement);
+  return names;
+}
+
+// What any program must do to list the names with the records they stand
+// for: the same query with each record's row number.
+inline std::vector<std::pair<std::string, std::int64_t>> bareNamesWithRowNumbers(sqlite3* db) {
+  std::vector<std::pair<std::string, std::int64_t>> names;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT ProgramName, rowid FROM Programs", -1, &statement, nullptr);
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    names.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, 0))),
+                       sqlite3_column_int64(statement, 1));
   sqlite3_finalize(statement);
   return names;
 }

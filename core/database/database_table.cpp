@@ -44,7 +44,7 @@ bool isYes(sqlite3_stmt* statement, int index) {
 }  // namespace
 
 void DatabaseTable::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-void DatabaseTable::ValueDeleter::operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
+void RecordPlace::ValueDeleter::operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
 
 DatabaseTable::DatabaseTable(TableDefinition definition) : definition_(definition) {
   for (const auto& column : definition_.columns) {
@@ -125,6 +125,7 @@ void DatabaseTable::open(DatabaseConnection& connection) {
     first_ = prepare(withPlace + order);
     seek_ = prepare(withPlace + " WHERE (" + place_ + ") >= (" + parameters + ")" + order);
     walk_ = prepare(withPlace + " WHERE (" + place_ + ") > (" + parameters + ")" + order);
+    find_ = prepare(withPlace + " WHERE (" + place_ + ") = (" + parameters + ")");
     first();
   } catch (...) {
     close();
@@ -138,6 +139,7 @@ void DatabaseTable::close() {
   first_.reset();
   seek_.reset();
   walk_.reset();
+  find_.reset();
   locate_.reset();
   locateColumn_.clear();
   insert_.reset();
@@ -159,12 +161,7 @@ bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
     return false;
   }
   const int columns = static_cast<int>(definition_.columns.size());
-  Record record;
-  for (int i = 0; i < placeCount_; ++i) {
-    Value value(sqlite3_value_dup(sqlite3_column_value(statement, columns + i)));
-    if (!value) throw std::bad_alloc();
-    record.place.push_back(std::move(value));
-  }
+  Record record{placeIn(statement, columns), {}, {}};
   for (int i = 0; i < columns; ++i) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
     record.texts.emplace_back(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
@@ -174,16 +171,34 @@ bool DatabaseTable::step(sqlite3_stmt* statement, const ResourceString& doing) {
   return true;
 }
 
+RecordPlace DatabaseTable::placeIn(sqlite3_stmt* statement, int firstColumn) const {
+  RecordPlace place;
+  if (!rowNumber_.empty()) {
+    place.rowNumber_ = sqlite3_column_int64(statement, firstColumn);
+    return place;
+  }
+  place.key_ = std::make_unique<RecordPlace::Key>();
+  for (int i = 0; i < placeCount_; ++i) {
+    auto& value = place.key_->emplace_back(sqlite3_value_dup(sqlite3_column_value(statement, firstColumn + i)));
+    if (!value) throw std::bad_alloc();
+  }
+  return place;
+}
+
+// A place is bound as the values it holds: a key that is a text or a
+// fraction compares as itself.
+void DatabaseTable::bindPlace(sqlite3_stmt* statement, const RecordPlace& place) const {
+  if (!place.key_) {
+    sqlite3_bind_int64(statement, 1, place.rowNumber_);
+    return;
+  }
+  for (std::size_t i = 0; i < place.key_->size(); ++i)
+    sqlite3_bind_value(statement, static_cast<int>(i) + 1, (*place.key_)[i].get());
+}
+
 void DatabaseTable::positionAt(std::int64_t rowNumber) {
   requireActive();
   sqlite3_bind_int64(seek_.get(), 1, rowNumber);
-  if (!step(seek_.get())) current_.reset();
-}
-
-void DatabaseTable::positionAt(sqlite3_stmt* statement, int firstColumn) {
-  requireActive();
-  for (int i = 0; i < placeCount_; ++i)
-    sqlite3_bind_value(seek_.get(), i + 1, sqlite3_column_value(statement, firstColumn + i));
   if (!step(seek_.get())) current_.reset();
 }
 
@@ -192,13 +207,18 @@ void DatabaseTable::first() {
   if (!step(first_.get())) current_.reset();
 }
 
-// The record after the current one is the first whose place is greater, with
-// the place bound as the value it is: a text or fraction compares as itself.
+// The record after the current one is the first whose place is greater.
 void DatabaseTable::next() {
   requireActive();
   if (!current_) return;
-  for (int i = 0; i < placeCount_; ++i) sqlite3_bind_value(walk_.get(), i + 1, current_->place[i].get());
+  bindPlace(walk_.get(), current_->place);
   if (!step(walk_.get())) current_.reset();
+}
+
+bool DatabaseTable::moveTo(const RecordPlace& place) {
+  requireActive();
+  bindPlace(find_.get(), place);
+  return step(find_.get());
 }
 
 std::size_t DatabaseTable::columnIndex(std::string_view column) const {
@@ -223,17 +243,18 @@ bool DatabaseTable::yesNo(std::string_view column) const {
   return current_->yes[static_cast<std::size_t>(index)];
 }
 
-void DatabaseTable::forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit) {
+void DatabaseTable::forEachText(std::string_view column,
+                                const std::function<bool(std::string_view, RecordPlace&&)>& visit) {
   requireActive();
-  const Statement scan =
-      prepare("SELECT " + quoted(definition_.columns[columnIndex(column)].name) + " FROM " + quoted(definition_.name));
+  const Statement scan = prepare("SELECT " + quoted(definition_.columns[columnIndex(column)].name) + ", " + place_ +
+                                 " FROM " + quoted(definition_.name));
   std::string converted;
   int code;
   while ((code = sqlite3_step(scan.get())) == SQLITE_ROW) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0));
     std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 0)));
     if (!isValidUtf8(value)) value = converted = toUtf8(value);
-    if (!visit(value)) return;
+    if (!visit(value, placeIn(scan.get(), 1))) return;
   }
   if (code != SQLITE_DONE) connection_->fail(res::kCannotReadTable, {std::string(definition_.name)}, code);
 }
@@ -283,8 +304,7 @@ bool DatabaseTable::locateDecoded(std::size_t column, std::string_view utf8) {
     const std::string_view value(bytes ? bytes : "",
                                  static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), placeCount_)));
     if (isValidUtf8(value) ? value == utf8 : toUtf8(value) == utf8) {
-      positionAt(scan.get(), 0);
-      return current_.has_value();
+      return moveTo(placeIn(scan.get(), 0));
     }
   }
   if (code != SQLITE_DONE) connection_->fail(res::kCannotSearchTable, {std::string(definition_.name)}, code);

@@ -36,6 +36,22 @@ struct TableDefinition {
   std::span<const ColumnDefinition> columns;
 };
 
+// Where one record stands in the walk: its row number, or its key in a table
+// without row numbers. Records holding the same values stand in different
+// places, so a place names one record for as long as the table is open.
+class RecordPlace {
+ private:
+  friend class DatabaseTable;
+  struct ValueDeleter {
+    void operator()(sqlite3_value* value) const;
+  };
+  using Key = std::vector<std::unique_ptr<sqlite3_value, ValueDeleter>>;
+  std::int64_t rowNumber_ = 0;
+  // The key's values, column by column; none where the row number tells, so
+  // a table's usual place is as small as a number.
+  std::unique_ptr<Key> key_;
+};
+
 class DatabaseTable {
  public:
   explicit DatabaseTable(TableDefinition definition);
@@ -58,10 +74,14 @@ class DatabaseTable {
   std::string_view textView(std::string_view column) const;
   bool yesNo(std::string_view column) const;
 
-  // Every record's value of one column, in whatever order the database reads
-  // them fastest (for lists that sort themselves); the cursor does not move.
-  // `visit` returns false to stop early.
-  void forEachText(std::string_view column, const std::function<bool(std::string_view)>& visit);
+  // Every record's value of one column with the record's place, in whatever
+  // order the database reads them fastest (for lists that sort themselves);
+  // the cursor does not move. `visit` returns false to stop early.
+  void forEachText(std::string_view column, const std::function<bool(std::string_view, RecordPlace&&)>& visit);
+
+  // Moves to the record at that place; when it is gone the cursor stays
+  // where it was.
+  bool moveTo(const RecordPlace& place);
 
   // Moves to the first record, in key order, whose column equals the text
   // exactly, or else reads as the text the way forEachText lists it (a value
@@ -82,22 +102,19 @@ class DatabaseTable {
     void operator()(sqlite3_stmt* statement) const;
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-  struct ValueDeleter {
-    void operator()(sqlite3_value* value) const;
-  };
-  using Value = std::unique_ptr<sqlite3_value, ValueDeleter>;
 
   Statement prepare(const std::string& sql) const;
   std::size_t columnIndex(std::string_view column) const;
   const ColumnDefinition& writableColumn(std::string_view column, ColumnKind kind) const;
   void requireActive() const;
   void choosePlace();
-  // Puts the cursor on the first record whose place in the walk is at least
-  // the given one: a row number, or the place held in the statement's
-  // columns from firstColumn on.
+  // Puts the cursor on the first record whose row number is at least the
+  // given one.
   void positionAt(std::int64_t rowNumber);
-  void positionAt(sqlite3_stmt* statement, int firstColumn);
   bool locateDecoded(std::size_t column, std::string_view utf8);
+  // The place held in the statement's columns from firstColumn on.
+  RecordPlace placeIn(sqlite3_stmt* statement, int firstColumn) const;
+  void bindPlace(sqlite3_stmt* statement, const RecordPlace& place) const;
   bool keyNumbered(std::int64_t row) const;
   // Steps the statement and keeps the record it stands on, if any, then
   // resets it: no read stays open between calls, so other programs can write.
@@ -117,13 +134,14 @@ class DatabaseTable {
   Statement first_;
   Statement seek_;
   Statement walk_;
+  Statement find_;
   Statement locate_;
   std::string locateColumn_;
   Statement insert_;
   // The record the cursor stands on: its place in the walk, and each
   // column's text and whether it reads as yes.
   struct Record {
-    std::vector<Value> place;
+    RecordPlace place;
     std::vector<std::string> texts;
     std::vector<bool> yes;
   };

@@ -41,6 +41,8 @@ TfrmFromDatabase::TfrmFromDatabase(DatabaseDialogEnvironment environment, QWidge
   cmbProgram_->setModel(names_);
   if (auto* list = qobject_cast<QListView*>(cmbProgram_->view())) list->setUniformItemSizes(true);
   connect(cmbProgram_, &QComboBox::editTextChanged, this, &TfrmFromDatabase::cmbProgramChange);
+  // Picking the other entry of a repeated name leaves the text as it is.
+  connect(cmbProgram_, &QComboBox::currentIndexChanged, this, &TfrmFromDatabase::cmbProgramChange);
 }
 
 void TfrmFromDatabase::openDatabase() {
@@ -66,6 +68,7 @@ void TfrmFromDatabase::showEvent(QShowEvent* event) {
   {
     const QSignalBlocker quiet(cmbProgram_);
     names_->setStringList({});
+    places_.clear();
     cmbProgram_->setCurrentIndex(-1);
     cmbProgram_->setEditText(QString());
   }
@@ -79,14 +82,15 @@ void TfrmFromDatabase::fillNames() {
   if (!isVisible() || !tblPrograms_.active()) return;
   // Sorted as they arrive, so the work is spread over the slices between
   // which the window answers; equal keys keep their order.
-  std::multimap<QString, QString> sorted;
+  std::multimap<QString, std::pair<QString, RecordPlace>> sorted;
   bool closed = false;
   try {
     QElapsedTimer slice;
     slice.start();
-    tblPrograms_.forEachText(programs::kProgramName, [&](std::string_view name) {
+    tblPrograms_.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&& place) {
       QString text = toQt(name);
-      sorted.emplace(text.toCaseFolded(), std::move(text));
+      QString key = text.toCaseFolded();
+      sorted.emplace(std::move(key), std::pair{std::move(text), std::move(place)});
       if ((sorted.size() & 255) != 0 || slice.elapsed() < kSliceMilliseconds) return true;
       QApplication::processEvents();
       // Closing the dialog ends the reading; the table may be closed next.
@@ -100,12 +104,18 @@ void TfrmFromDatabase::fillNames() {
   if (closed) return;
   QStringList names;
   names.reserve(static_cast<qsizetype>(sorted.size()));
-  for (auto& entry : sorted) names.append(std::move(entry.second));
+  std::vector<RecordPlace> places;
+  places.reserve(sorted.size());
+  for (auto& [key, entry] : sorted) {
+    names.append(std::move(entry.first));
+    places.push_back(std::move(entry.second));
+  }
   // What the user typed meanwhile stays in the box.
   const QSignalBlocker quiet(cmbProgram_);
   const QString typed = cmbProgram_->currentText();
   const int cursor = cmbProgram_->lineEdit()->cursorPosition();
   names_->setStringList(names);
+  places_ = std::move(places);
   cmbProgram_->setCurrentIndex(-1);
   cmbProgram_->setEditText(typed);
   cmbProgram_->lineEdit()->setCursorPosition(cursor);
@@ -113,13 +123,22 @@ void TfrmFromDatabase::fillNames() {
   emit namesFilled();
 }
 
-void TfrmFromDatabase::cmbProgramChange(const QString& text) {
+void TfrmFromDatabase::cmbProgramChange() {
   try {
-    if (tblPrograms_.active() && tblPrograms_.locate(programs::kProgramName, fromQt(text)))
-      showFields(currentProgram(tblPrograms_));
+    if (tblPrograms_.active() && locateChosen()) showFields(currentProgram(tblPrograms_));
   } catch (const std::exception& error) {
     env_.desktop.showError(this, toQt(messageText(error)));
   }
+}
+
+// The entry the box stands on while it shows that entry's name; else the
+// first program of the name typed.
+bool TfrmFromDatabase::locateChosen() {
+  const QString text = cmbProgram_->currentText();
+  const int entry = cmbProgram_->currentIndex();
+  if (entry >= 0 && cmbProgram_->itemText(entry) == text)
+    return tblPrograms_.moveTo(places_[static_cast<std::size_t>(entry)]);
+  return tblPrograms_.locate(programs::kProgramName, fromQt(text));
 }
 
 }  // namespace vantrell

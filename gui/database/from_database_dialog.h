@@ -1,6 +1,10 @@
 #pragma once
 // "Add from Database": pick a known program by name; its stored fields fill
 // the dialog and may be edited before the editor turns them into rows.
+// Every entry of the name box stands for its own record, so of two programs
+// of one name each entry shows its own.
+
+#include <vector>
 
 #include "core/database/database_connection.h"
 #include "core/database/database_table.h"
@@ -35,10 +39,13 @@ class TfrmFromDatabase : public ProgramDialog {
 
  private:
   void fillNames();
-  void cmbProgramChange(const QString& text);
+  void cmbProgramChange();
+  bool locateChosen();
 
   QComboBox* cmbProgram_;
   QStringListModel* names_;
+  // The record of each entry of names_, row for row.
+  std::vector<RecordPlace> places_;
   DatabaseConnection ADOConnection1_;
   DatabaseTable tblPrograms_;
   bool namesListed_ = false;

@@ -1,9 +1,11 @@
-// Listing every name of a 100,000-program database and finding programs by
-// name, against a bare SQLite query of the names and an indexed lookup.
+// Listing every name of a 100,000-program database with the records they
+// stand for and finding programs by name, against bare SQLite queries of the
+// names (with and without their row numbers) and an indexed lookup.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/program_catalogue.h"
@@ -34,9 +36,9 @@ struct Catalogue {
 void BM_ListProgramNames100000(benchmark::State& state) {
   Catalogue c;
   auto list = [&] {
-    std::vector<std::string> names;
-    c.table.forEachText(programs::kProgramName, [&](std::string_view name) {
-      names.emplace_back(name);
+    std::vector<std::pair<std::string, RecordPlace>> names;
+    c.table.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&& place) {
+      names.emplace_back(name, std::move(place));
       return true;
     });
     benchmark::DoNotOptimize(names.data());
@@ -45,7 +47,10 @@ void BM_ListProgramNames100000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(list());
   state.counters["names"] = static_cast<double>(list());
   bench::reportRatio(
-      state, list, [&] { benchmark::DoNotOptimize(bench::bareNames(c.raw).size()); }, 5, 2);
+      state, list, [&] { benchmark::DoNotOptimize(bench::bareNamesWithRowNumbers(c.raw).size()); }, 5, 2);
+  bench::reportRatio(
+      state, list, [&] { benchmark::DoNotOptimize(bench::bareNames(c.raw).size()); }, 5, 2, "x_names_only",
+      "names_only_floor_ns");
 }
 BENCHMARK(BM_ListProgramNames100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <set>
@@ -223,7 +224,7 @@ TEST(ProgramDatabase, LocateFindsANameAsItIsListedWhateverItIsStoredAs) {
       "INSERT INTO Programs (ProgramName, Executable) VALUES (NULL, 'nameless.exe')");
   Opened db(readOnly(file));
   std::set<std::string> listed;
-  db.table.forEachText(programs::kProgramName, [&](std::string_view name) {
+  db.table.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&&) {
     listed.emplace(name);
     return true;
   });
@@ -317,6 +318,62 @@ TEST(ProgramDatabase, AFoundRecordIsTheOneWithThatName) {
       "CREATE VIEW Programs AS SELECT * FROM Stored");
   const std::string message = messageOf([&] { Opened db(readOnly(viewed)); });
   EXPECT_NE(message.find("neither row numbers nor a key"), std::string::npos) << message;
+}
+
+// Each name listed carries its record's place, which leads back to that
+// record alone: two programs of one name are two places, whatever the
+// table's first column holds and whichever columns its key is. A place whose
+// record another program deleted meanwhile leads nowhere.
+TEST(ProgramDatabase, EveryListedPlaceLeadsBackToItsOwnRecord) {
+  const std::string columns =
+      "ProgramName TEXT, Executable TEXT, Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, "
+      "Command3 TEXT";
+  struct Case {
+    std::string table;  // empty: the shipped definition
+    std::array<const char*, 3> keys;
+  };
+  const Case cases[] = {
+      {"", {"NULL", "NULL", "NULL"}},
+      {"CREATE TABLE Programs (ProgID, " + columns + ")", {"7", "7", "7"}},
+      {"CREATE TABLE Programs (ProgID INT PRIMARY KEY, " + columns + ")", {"'abc'", "2.5", "x'00'"}},
+      {"CREATE TABLE Programs (ProgID PRIMARY KEY NOT NULL, " + columns + ") WITHOUT ROWID", {"'abc'", "2.5", "x'00'"}},
+      {"CREATE TABLE Programs (ProgID, " + columns + ", PRIMARY KEY (ProgID, Executable)) WITHOUT ROWID",
+       {"7", "7", "7"}},
+      {"CREATE TABLE Programs (ProgID, " + columns + ", rowid INTEGER DEFAULT 7)", {"'abc'", "2.5", "1"}},
+  };
+  using Reached = std::pair<std::string, std::string>;  // name and executable
+  const Reached stored[] = {{"Same", "first.exe"}, {"Other", "other.exe"}, {"Same", "second.exe"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempDir dir;
+    const auto file = c.table.empty() ? test::makeProgramDatabase(dir) : dir / "made-elsewhere.mdb";
+    RawDatabase raw(file);
+    if (!c.table.empty()) raw.exec(c.table);
+    for (std::size_t i = 0; i < std::size(stored); ++i)
+      raw.exec(std::string("INSERT INTO Programs (ProgID, ProgramName, Executable, Extract) VALUES (") + c.keys[i] +
+               ", '" + stored[i].first + "', '" + stored[i].second + "', 0)");
+    Opened db(readOnly(file));
+    std::vector<std::pair<std::string, RecordPlace>> listed;
+    db.table.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&& place) {
+      listed.emplace_back(name, std::move(place));
+      return true;
+    });
+    std::vector<Reached> reached;
+    std::map<std::string, const RecordPlace*> placeOf;  // by executable
+    for (const auto& [name, place] : listed) {
+      ASSERT_TRUE(db.table.moveTo(place));
+      reached.emplace_back(db.table.text(programs::kProgramName), db.table.text(programs::kExecutable));
+      EXPECT_EQ(reached.back().first, name);
+      placeOf[reached.back().second] = &place;
+    }
+    std::ranges::sort(reached);
+    EXPECT_EQ(reached, (std::vector<Reached>{{"Other", "other.exe"}, {"Same", "first.exe"}, {"Same", "second.exe"}}));
+
+    raw.exec("DELETE FROM Programs WHERE Executable = 'second.exe'");
+    ASSERT_TRUE(db.table.moveTo(*placeOf.at("first.exe")));
+    EXPECT_FALSE(db.table.moveTo(*placeOf.at("second.exe")));
+    EXPECT_EQ(db.table.text(programs::kExecutable), "first.exe");
+  }
 }
 
 TEST(ProgramDatabase, MissingValuesReadAsEmptyAndNo) {

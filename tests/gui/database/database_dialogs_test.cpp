@@ -201,12 +201,17 @@ class DatabaseDialogsTest : public QObject {
     editor.whileShown(editor.from(), [&] {
       QCOMPARE(editor.names(), (QStringList{"7-Zip", "7-Zip", "VLC media player"}));
       auto* edit = editor.in<QComboBox>(editor.from(), "cmbProgram")->lineEdit();
+      QTest::keyClicks(edit, "7-Zip");  // a typed name that repeats gives its first program
+      QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("%PP%7z.exe"));
+      edit->clear();
       QTest::keyClicks(edit, "VLC media player");
       QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("%PP%vlc.exe"));
       QVERIFY(editor.in<QCheckBox>(editor.from(), "cbExtract")->isChecked());
       QTest::keyClicks(edit, "s");  // "VLC media players" matches nothing: the fields stay
       QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("%PP%vlc.exe"));
       editor.in<QComboBox>(editor.from(), "cmbProgram")->setCurrentIndex(1);  // the second "7-Zip"
+      QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("second.exe"));
+      editor.in<QComboBox>(editor.from(), "cmbProgram")->setCurrentIndex(0);  // the first, of the same text
       QCOMPARE(editor.in<QLineEdit>(editor.from(), "edProgFile")->text(), QString("%PP%7z.exe"));
       edit->setText("Mine");
       editor.from().accept();
@@ -225,6 +230,68 @@ class DatabaseDialogsTest : public QObject {
     editor.choose("Database1");
     QCOMPARE(editor.rows(), 6);
     QCOMPARE(editor.row(3), (CommandRow{"", "%PP%7z.exe", "/S"}));
+  }
+
+  // Each entry of a repeated name stands for its own record, whichever
+  // columns the table's key is and whatever its first column holds; the
+  // name is typed first, so picking the entry keeps the box's text.
+  void eachEntryOfARepeatedNameAddsItsOwnRecord_data() {
+    const QString columns =
+        "ProgramName TEXT, Executable TEXT, Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, "
+        "Command3 TEXT";
+    QTest::addColumn<QString>("table");  // empty: the shipped definition
+    QTest::addColumn<QString>("key");    // ProgID of every record
+    QTest::addColumn<QString>("name");   // as stored
+    QTest::addColumn<QString>("listed");
+    const auto row = [](const char* label, const QString& table, const char* key, const char* name,
+                        const QString& listed) { QTest::newRow(label) << table << key << name << listed; };
+    row("shipped table", {}, "NULL", "'Same'", "Same");
+    row("name in the Windows code page", {}, "NULL", "CAST(x'436166E9' AS TEXT)", QString::fromUtf8("Caf\xC3\xA9"));
+    row("no key, ProgID repeating", "CREATE TABLE Programs (ProgID, " + columns + ")", "7", "'Same'", "Same");
+    row("no row numbers, keyed by another column",
+        "CREATE TABLE Programs (ProgID, " + columns + ", PRIMARY KEY (Executable)) WITHOUT ROWID", "7", "'Same'",
+        "Same");
+    row("no row numbers, keyed by two columns",
+        "CREATE TABLE Programs (ProgID, " + columns + ", PRIMARY KEY (ProgID, Parameters)) WITHOUT ROWID", "7",
+        "'Same'", "Same");
+  }
+
+  void eachEntryOfARepeatedNameAddsItsOwnRecord() {
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, listed);
+    DatabaseEditor editor;
+    if (table.isEmpty())
+      test::makeProgramDatabase(editor.folder);
+    else
+      RawDatabase(editor.database()).exec(fromQt(table));
+    const QString insert =
+        "INSERT INTO Programs (ProgID, ProgramName, Executable, Parameters, Extract, Command1, Command2, Command3) "
+        "VALUES (" +
+        key + ", ";
+    RawDatabase(editor.database())
+        .exec(fromQt(insert + name + ", 'a-first.exe', '/1', 0, 'setup.exe /x', '', '');" + insert +
+                     "'VLC', 'vlc.exe', '/S', 1, '', '', '');" + insert + name +
+                     ", 'b-second.exe', '/2', 0, '', 'reg import b.reg', '')"));
+    for (int entry : {0, 1}) {
+      editor.whileShown(editor.from(), [&] {
+        const int first = editor.names().indexOf(listed);
+        QCOMPARE(editor.names().lastIndexOf(listed), first + 1);
+        auto* box = editor.in<QComboBox>(editor.from(), "cmbProgram");
+        box->lineEdit()->setText(listed);
+        box->setCurrentIndex(first + entry);
+        QTest::mouseClick(editor.in<QPushButton>(editor.from(), "bttnAdd"), Qt::LeftButton);
+      });
+      editor.choose("Database1");
+      QVERIFY(editor.shownSteps);
+    }
+    QVERIFY(editor.desktop.errors.isEmpty());
+    QCOMPARE(editor.rows(), 4);
+    QCOMPARE(editor.row(0), (CommandRow{fromQt(listed), "a-first.exe", "/1"}));
+    QCOMPARE(editor.row(1), (CommandRow{"*", "setup.exe", "/x"}));
+    QCOMPARE(editor.row(2), (CommandRow{fromQt(listed), "b-second.exe", "/2"}));
+    QCOMPARE(editor.row(3), (CommandRow{"*", "reg", "import b.reg"}));
   }
 
   void cancelAndEscapeAddNothing() {
