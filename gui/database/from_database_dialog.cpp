@@ -136,7 +136,7 @@ void TfrmFromDatabase::cmbProgramChange() {
 bool TfrmFromDatabase::locateChosen() {
   const QString text = cmbProgram_->currentText();
   const int entry = cmbProgram_->currentIndex();
-  if (entry >= 0 && cmbProgram_->itemText(entry) == text)
+  if (entry >= 0 && static_cast<std::size_t>(entry) < places_.size() && cmbProgram_->itemText(entry) == text)
     return tblPrograms_.moveTo(places_[static_cast<std::size_t>(entry)]);
   return tblPrograms_.locate(programs::kProgramName, fromQt(text));
 }
