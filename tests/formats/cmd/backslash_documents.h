@@ -22,7 +22,7 @@ inline std::vector<sdk::Document> backslashDocuments() {
       {"*", "xcopy.exe", R"(/Y /I %PP%\)"},
       {"*", "msiexec", R"(/i \"%PP%\" /qn)"},
       {"*", "x.exe", "%pp%"},
-      {"*", "echo", R"(100%%PP%\)"},
+      {"*", "echo", R"(100%%PP%%\)"},
       {"*", "%PP%", ""},
       {"*", "%PP%setup.exe", "/S"},
       {"*", "reg.exe", R"(import \"%PP%w.reg\")"},
