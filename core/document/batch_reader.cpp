@@ -1,5 +1,6 @@
 #include "core/document/batch_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -80,6 +81,79 @@ std::string_view literalText(std::string_view data, std::string& buffer) {
   return buffer;
 }
 
+constexpr std::string_view kProgramPathReference = "%PP%";
+
+std::size_t trailingBackslashes(std::string_view text) {
+  const std::size_t last = text.find_last_not_of('\\');
+  return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+}
+
+// How long the percent token at the start of text is, as the writer tells
+// them apart: %PP% in any letter case, or a doubled percent sign (which
+// starts no reference); 0 for anything else.
+std::size_t percentTokenLength(std::string_view text) {
+  if (text.size() >= kProgramPathReference.size() &&
+      equalsIgnoringAsciiCase(text.substr(0, kProgramPathReference.size()), kProgramPathReference))
+    return kProgramPathReference.size();
+  return text.starts_with("%%") ? 2 : 0;
+}
+
+// Appends the run of backslashes at data[start] as the editor had it, with
+// the quote after it if one follows; returns where both end. expanded is how
+// many backslashes %PP% brings just before the run when it expands: reg reads
+// them with the run, but they belong to the path, not to the command.
+std::size_t appendTypedRun(std::string_view data, std::size_t start, std::size_t expanded, std::string& out) {
+  std::size_t end = start;
+  while (end < data.size() && data[end] == '\\') ++end;
+  const std::size_t total = expanded + (end - start);
+  const auto typed = [expanded](std::size_t kept) { return kept > expanded ? kept - expanded : 0; };
+  if (end == data.size()) {
+    // The writer doubles a run before the closing quote. An odd run is typed
+    // by hand: reg would take its last backslash with the closing quote and
+    // the rest of the line as data, so it is read as the backslash meant.
+    out.append(typed((total + 1) / 2), '\\');
+    return end;
+  }
+  if (data[end] != '"') {
+    out.append(end - start, '\\');
+    return end;
+  }
+  // reg halves a run before a quote; the quote keeps the backslash that
+  // marks it in the editor.
+  out.append(typed(total / 2), '\\').append("\\\"");
+  return end + 1;
+}
+
+// The command as the editor had it when the writer put it in a value line's
+// data: for reg, the writer doubles the backslashes before a quote and at the
+// end of the data, counting those that %PP% ends with (pathBackslashes) when
+// it expands just before them. A bare quote stays as it is, as does data
+// without a quote or a trailing backslash.
+std::string_view typedCommand(std::string_view data, std::size_t pathBackslashes, std::string& buffer) {
+  if (data.find('"') == std::string_view::npos && !data.ends_with('\\')) return data;
+  buffer.clear();
+  std::size_t expanded = 0;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    if (const std::size_t token = data[i] == '%' ? percentTokenLength(data.substr(i)) : 0) {
+      buffer.append(data.substr(i, token));
+      expanded = token == kProgramPathReference.size() ? pathBackslashes : 0;
+      i += token;
+      continue;
+    }
+    if (data[i] == '\\') {
+      i = appendTypedRun(data, i, expanded, buffer);
+    } else {
+      // Up to the next character that may start a token or a run.
+      const std::size_t end = std::min(data.find_first_of("%\\", i + 1), data.size());
+      buffer.append(data.substr(i, end - i));
+      i = end;
+    }
+    expanded = 0;
+  }
+  return buffer;
+}
+
 }  // namespace
 
 bool isBatchFileArgument(std::string_view argument) {
@@ -103,6 +177,7 @@ void BatchReader::readLine(std::string_view text) {
   if (text.starts_with(kProgramPathPrefix)) {
     DocumentHeader header = document_.header();
     header.programPath = std::string(dropFirst(text, kProgramPathPrefix.size()));
+    pathBackslashes_ = trailingBackslashes(header.programPath);
     document_.setHeader(std::move(header));
   }
   // The form that keeps the path's special characters plain: SET "PP=...",
@@ -111,6 +186,7 @@ void BatchReader::readLine(std::string_view text) {
     DocumentHeader header = document_.header();
     header.programPath =
         std::string(withoutCarets(dropFirst(dropLast(text, 1), kQuotedProgramPathPrefix.size()), unquoted_));
+    pathBackslashes_ = trailingBackslashes(header.programPath);
     document_.setHeader(std::move(header));
   }
   if (!text.starts_with(kEntryPrefix)) return;
@@ -146,7 +222,8 @@ void BatchReader::readValueLine(std::string_view text) {
   // The program file ends at the first blank. The parameters are the rest,
   // each blank-separated piece followed by a blank: the rest as it stands,
   // with a blank added unless it already ends in one.
-  const std::string_view command = dataOf(dropFirst(text, kValueHeadLength), unquoted_);
+  const std::string_view command =
+      typedCommand(dataOf(dropFirst(text, kValueHeadLength), unquoted_), pathBackslashes_, command_);
   const std::size_t blank = command.find(' ');
   const std::string_view programFile = command.substr(0, blank);
   std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
@@ -188,14 +265,18 @@ void BatchReader::feed(std::string_view bytes) {
 
 void BatchReader::finishFile() {
   if (!pending_.empty()) readLine(pending_);
-  pending_.clear();
-  skipLineFeed_ = false;
+  forgetFile();
   document_.setUnsavedChanges(false);
 }
 
-void BatchReader::readFile(const std::filesystem::path& path) {
+void BatchReader::forgetFile() {
   pending_.clear();
   skipLineFeed_ = false;
+  pathBackslashes_ = 0;
+}
+
+void BatchReader::readFile(const std::filesystem::path& path) {
+  forgetFile();
   if (!readFileInPieces(path, [this](std::string_view piece) { feed(piece); }))
     throw std::system_error(ENOENT, std::generic_category(), path.string());
   finishFile();

@@ -37,6 +37,8 @@ class BatchReader {
 
  private:
   void readValueLine(std::string_view text);
+  // What one file's reading leaves behind, cleared before the next file.
+  void forgetFile();
 
   Document& document_;
   // The row that value lines fill; it carries over from line to line and
@@ -45,10 +47,15 @@ class BatchReader {
   bool currentRowFilled_ = false;
   std::string pending_;
   bool skipLineFeed_ = false;
+  // The backslashes that end the Program Path this file's SET line gave:
+  // where %PP% expands before a quote or at the end of a command's data, the
+  // writer doubled them for reg too. A file without the line sets no path.
+  std::size_t pathBackslashes_ = 0;
   std::string parameters_;
   // Room for a line's data with its escapes taken away.
   std::string unquoted_;
   std::string literal_;
+  std::string command_;
   std::string descriptionLine_;
 };
 

@@ -141,6 +141,85 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"caf\xE9", std::string("a\0b.exe", 7), "\xFF "}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WrittenCommand {
+  const char* name;
+  std::string programPathLine;
+  std::string data;  // the /D argument of the value line, as written
+  CommandRow row;    // the editor's command, read as the reader reads it
+};
+
+void PrintTo(const WrittenCommand& c, std::ostream* os) { *os << c.name; }
+
+class BatchReaderCommands : public ::testing::TestWithParam<WrittenCommand> {};
+
+// For reg the writer doubles the backslashes before a quote and at the end of
+// a command's data, also those the Program Path brings where %PP% expands
+// just before; reading gives back the command the editor had.
+TEST_P(BatchReaderCommands, ReadsTheCommandTheEditorHad) {
+  Document document;
+  BatchReader reader(document);
+  for (const std::string& line :
+       {GetParam().programPathLine, kEntry + "/VE /D \"T\" /f", kEntry + "/V 1 /D " + GetParam().data + " /f"})
+    reader.readLine(line);
+  ASSERT_EQ(document.rowCount(), 1u);
+  EXPECT_EQ(document.row(0), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchReaderCommands,
+    ::testing::Values(
+        WrittenCommand{"trailing_backslash", R"(SET "PP=")", R"("xcopy C:\Data\\")", {"T", "xcopy", R"(C:\Data\ )"}},
+        WrittenCommand{
+            "two_trailing_backslashes", R"(SET "PP=")", R"("robocopy C:\a\\\\")", {"T", "robocopy", R"(C:\a\\ )"}},
+        WrittenCommand{"backslash_before_a_quote",
+                       R"(SET "PP=")",
+                       R"(^"a.exe /d \^"C:\x\\\^"^")",
+                       {"T", "a.exe", R"(/d \"C:\x\\" )"}},
+        WrittenCommand{"two_backslashes_before_a_quote",
+                       R"(SET "PP=")",
+                       R"(^"a.exe /p \\\\\^"x^")",
+                       {"T", "a.exe", R"(/p \\\"x )"}},
+        WrittenCommand{
+            "path_at_the_end", R"(SET "PP=C:\Apps\")", R"("xcopy.exe /Y %PP%\")", {"T", "xcopy.exe", "/Y %PP% "}},
+        WrittenCommand{"path_ending_in_two_backslashes_at_the_end",
+                       R"(SET "PP=C:\Apps\\")",
+                       R"("xcopy.exe /Y %PP%\\")",
+                       {"T", "xcopy.exe", "/Y %PP% "}},
+        WrittenCommand{"path_and_a_backslash_at_the_end",
+                       R"(SET "PP=C:\Apps\")",
+                       R"("xcopy.exe /Y %PP%\\\")",
+                       {"T", "xcopy.exe", R"(/Y %PP%\ )"}},
+        WrittenCommand{"path_before_a_quote",
+                       R"(SET "PP=C:\Apps\")",
+                       R"(^"msiexec /i \^"%PP%\\^" /qn^")",
+                       {"T", "msiexec", R"(/i \"%PP%\" /qn )"}},
+        WrittenCommand{"path_alone", R"(SET "PP=C:\Apps\")", R"("%PP%\")", {"T", "%PP%", ""}},
+        WrittenCommand{"path_in_lower_case", R"(SET "PP=C:\Apps\")", R"("x.exe %pp%\")", {"T", "x.exe", "%pp% "}},
+        WrittenCommand{
+            "path_with_carets", R"(SET "PP=C:\R^&D\")", R"(^"xcopy.exe /Y %PP%\^")", {"T", "xcopy.exe", "/Y %PP% "}},
+        WrittenCommand{"path_from_the_old_line", R"(SET PP=C:\Apps\)", R"("x.exe %PP%\")", {"T", "x.exe", "%PP% "}},
+        WrittenCommand{"doubled_percent_sign_is_no_path",
+                       R"(SET "PP=C:\Apps\")",
+                       R"("echo 100%%PP%\\")",
+                       {"T", "echo", R"(100%%PP%\ )"}},
+        WrittenCommand{"plain_command", R"(SET "PP=C:\Apps\")", R"("%PP%setup.exe /S")", {"T", "%PP%setup.exe", "/S "}},
+        WrittenCommand{"backslashes_inside_stay",
+                       R"(SET "PP=C:\Apps\")",
+                       R"("a.exe C:\a\\b \\x %PP%\b")",
+                       {"T", "a.exe", R"(C:\a\\b \\x %PP%\b )"}},
+        WrittenCommand{
+            "bare_quotes_stay_bare", R"(SET "PP=C:\Apps\")", R"("a.exe "b" %PP%"")", {"T", "a.exe", R"("b" %PP%" )"}},
+        // Written by hand: reg would take the last backslash of an odd run
+        // with the closing quote; it is read as the backslash meant.
+        WrittenCommand{
+            "hand_written_trailing_backslash", R"(SET "PP=")", R"("xcopy C:\Data\")", {"T", "xcopy", R"(C:\Data\ )"}},
+        WrittenCommand{"hand_written_odd_run", R"(SET "PP=")", R"("x C:\a\\\")", {"T", "x", R"(C:\a\\ )"}},
+        // reg would keep half the run and take the quote as a delimiter; the
+        // quote is kept as one.
+        WrittenCommand{
+            "hand_written_even_run_before_a_quote", R"(SET "PP=")", R"("x \\\\"y")", {"T", "x", R"(\\\"y )"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BatchReader, HeaderLinesOverwriteAndNeverUntick) {
   Document document;
   document.setHeader({"T0", "P0", "7", true});
@@ -156,6 +235,17 @@ std::vector<CommandRow> rowsOf(const Document& d) {
   std::vector<CommandRow> rows;
   for (std::size_t i = 0; i < d.rowCount(); ++i) rows.push_back(d.row(i).toRow());
   return rows;
+}
+
+TEST(BatchReader, OnlyTheProgramPathOfTheFileBeingReadCounts) {
+  Document document;
+  BatchReader reader(document);
+  const std::string command = kEntry + R"(/V 1 /D "x.exe %PP%\" /f)";
+  reader.feed("SET \"PP=C:\\Apps\\\"\r\n" + kEntry + "/VE /D \"A\" /f\r\n" + command + "\r\n");
+  reader.finishFile();
+  reader.feed(kEntry + "/VE /D \"B\" /f\r\n" + command + "\r\n");
+  reader.finishFile();
+  EXPECT_EQ(rowsOf(document), (std::vector<CommandRow>{{"A", "x.exe", "%PP% "}, {"B", "x.exe", R"(%PP%\ )"}}));
 }
 
 TEST(BatchReader, EveryLineEndAndAnyChunkingReadTheSame) {

@@ -11,6 +11,7 @@
 #include "core/plugins/plugin_host.h"
 #include "tests/common/printers.h"
 #include "tests/common/program_folder.h"
+#include "tests/formats/cmd/backslash_documents.h"
 
 namespace vantrell::sdk {
 inline void PrintTo(const Row& r, std::ostream* os) {
@@ -459,6 +460,31 @@ TEST(CmdPlugins, SaveAndOpenThroughTheShippedPlugins) {
     EXPECT_NE(std::string(e.what()).find(file + " is read-only"), std::string::npos) << e.what();
   }
   EXPECT_EQ(test::readFile(file), before);
+}
+
+// After open and Save the registry must receive the command ex_cmd.dll wrote
+// before, so the built-in reader gives back each command as the editor had it.
+TEST(CmdPlugins, TheBuiltInReaderReadsBackTheCommandsTheShippedWriterWrote) {
+  test::TempDir folder;
+  test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  const std::string file = (folder / "backslashes.cmd").string();
+  for (const Document& written : test::backslashDocuments()) {
+    vantrell::Document document;
+    replaceWithLoaded(document, written);
+    saveWithPlugin(folder / "ex_cmd.dll", file, document, written.increment);
+    vantrell::Document read;
+    BatchReader(read).readFile(file);
+    EXPECT_EQ(read.header().programPath, written.programPath);
+    ASSERT_EQ(read.rowCount(), written.rows.size()) << written.programPath;
+    for (std::size_t i = 0; i < written.rows.size(); ++i) {
+      const Row& row = written.rows[i];
+      // The built-in reader ends non-empty parameters with one blank.
+      const std::string parameters = row.parameters.empty() ? "" : row.parameters + " ";
+      EXPECT_EQ(read.row(i).toRow(), (CommandRow{row.description, row.programFile, parameters}))
+          << "path " << written.programPath << "\n"
+          << test::readFile(file);
+    }
+  }
 }
 
 TEST(CmdPlugins, OpeningFilesThatAreNoInstallBatchFilesFails) {

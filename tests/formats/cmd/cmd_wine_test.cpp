@@ -12,9 +12,11 @@
 #include <regex>
 #include <set>
 
+#include "core/document/batch_reader.h"
 #include "core/plugins/plugin_host.h"
 #include "formats/cmd/cmd_format.h"
 #include "tests/common/program_folder.h"
+#include "tests/formats/cmd/backslash_documents.h"
 
 namespace vantrell {
 namespace {
@@ -196,6 +198,25 @@ Registry withoutUnsetDefaults(Registry registry, const Registry& expected) {
   return registry;
 }
 
+// Runs every case, expected[i] being what case i must register. On a loaded
+// machine Wine's reg now and then loses a write; a case that differs runs
+// once more on its own. An escaping fault differs both times.
+WineRun runInWineOnceMoreIfDiffering(const std::filesystem::path& folder, const std::vector<WineCase>& cases,
+                                     const std::vector<Registry>& expected) {
+  std::vector<std::size_t> all(cases.size());
+  std::iota(all.begin(), all.end(), 0);
+  WineRun result = runInWine(folder, cases, all);
+  std::vector<std::size_t> differing;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (withoutUnsetDefaults(result.registries[i], expected[i]) != expected[i]) differing.push_back(i);
+  if (!differing.empty()) {
+    const WineRun again = runInWine(folder, cases, differing);
+    for (const std::size_t i : differing) result.registries[i] = again.registries[i];
+    result.strayFiles.insert(result.strayFiles.end(), again.strayFiles.begin(), again.strayFiles.end());
+  }
+  return result;
+}
+
 // Texts that cmd would act on if the batch file let them through.
 const std::vector<std::string> kHostileTexts = {
     "Lab \" & echo PWNED > pwned1.txt & \" 100%",
@@ -268,27 +289,15 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
     cases.push_back(c);
   }
 
+  std::vector<Registry> expected;
+  for (const WineCase& c : cases) expected.push_back(expectedRegistry(c));
   test::TempDir folder;
-  std::vector<std::size_t> all(cases.size());
-  std::iota(all.begin(), all.end(), 0);
-  WineRun result = runInWine(folder.path(), cases, all);
-  // On a loaded machine Wine's reg now and then loses a write; a case that
-  // differs runs once more on its own. An escaping fault differs both times.
-  std::vector<std::size_t> differing;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Registry expected = expectedRegistry(cases[i]);
-    if (withoutUnsetDefaults(result.registries[i], expected) != expected) differing.push_back(i);
-  }
-  if (!differing.empty()) {
-    const WineRun again = runInWine(folder.path(), cases, differing);
-    for (const std::size_t i : differing) result.registries[i] = again.registries[i];
-    result.strayFiles.insert(result.strayFiles.end(), again.strayFiles.begin(), again.strayFiles.end());
-  }
+  const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), cases, expected);
   EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Registry expected = expectedRegistry(cases[i]);
-    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected), expected) << "case " << i << ":\n"
-                                                                              << cmdformat::write(cases[i].document);
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
+        << "case " << i << ":\n"
+        << cmdformat::write(cases[i].document);
     EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
   }
 }
@@ -317,15 +326,15 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
                        {"*", "msiexec", "/i a.msi TARGETDIR=\"%PP%\""}};
     cases.push_back(c);
   }
-  std::vector<std::size_t> all(cases.size());
-  std::iota(all.begin(), all.end(), 0);
-  const WineRun result = runInWine(folder, cases, all);
+  std::vector<Registry> expected;
+  for (const WineCase& c : cases) expected.push_back(expectedRegistry(c));
+  const WineRun result = runInWineOnceMoreIfDiffering(folder, cases, expected);
   EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(top / "PWNED"));
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Registry expected = expectedRegistry(cases[i]);
-    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected), expected) << "case " << i << ":\n"
-                                                                              << cmdformat::write(cases[i].document);
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
+        << "case " << i << ":\n"
+        << cmdformat::write(cases[i].document);
     EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
   }
 }
@@ -340,9 +349,52 @@ TEST(CmdUnderWine, TheLongestLineWrittenIsReadWhole) {
   c.document.rows = {{"Longest", "x.exe", std::string(8103, 'p')}, {"After", "y.exe", "/S"}};
   ASSERT_NO_THROW(cmdformat::write(c.document));
   test::TempDir folder;
-  const WineRun result = runInWine(folder.path(), {c}, {0});
   const Registry expected = expectedRegistry(c);
+  const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), {c}, {expected});
   EXPECT_EQ(withoutUnsetDefaults(result.registries[0], expected), expected);
+}
+
+// The document the editor holds after the built-in reader read the file
+// ex_cmd.dll wrote for written.
+sdk::Document readByTheBuiltInReader(const sdk::Document& written) {
+  test::TempDir folder;
+  test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  Document document;
+  replaceWithLoaded(document, written);
+  const auto file = folder / "written.cmd";
+  saveWithPlugin(folder / "ex_cmd.dll", file.string(), document, written.increment);
+  Document read;
+  BatchReader(read).readFile(file);
+  sdk::Document out{{}, read.header().programPath, read.header().title, read.header().cmdow, written.increment};
+  for (std::size_t i = 0; i < read.rowCount(); ++i) {
+    const CommandRow row = read.row(i).toRow();
+    out.rows.push_back({row.description, row.programFile, row.parameters});
+  }
+  return out;
+}
+
+// Opening a file ex_cmd.dll wrote and saving it again must not change what
+// the registry receives: each command as before, with the blank the reader
+// ends non-empty parameters with.
+TEST(CmdUnderWine, AFileReadBackAndSavedAgainRegistersTheSameCommands) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  std::vector<WineCase> cases;
+  std::vector<Registry> expected;
+  for (const sdk::Document& written : test::backslashDocuments()) {
+    WineCase first{written, written.programPath};
+    cases.push_back(first);
+    expected.push_back(expectedRegistry(first));
+    cases.push_back({readByTheBuiltInReader(written), written.programPath});
+    for (sdk::Row& row : first.document.rows)
+      if (!row.parameters.empty()) row.parameters += ' ';
+    expected.push_back(expectedRegistry(first));
+  }
+  test::TempDir folder;
+  const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), cases, expected);
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
+        << "case " << i << ":\n"
+        << cmdformat::write(cases[i].document);
 }
 
 }  // namespace
