@@ -7,6 +7,7 @@
 
 #include "core/base/ascii_case.h"
 #include "core/base/atomic_file.h"
+#include "core/base/batch_program_path.h"
 #include "core/base/line_breaks.h"
 
 namespace vantrell {
@@ -81,23 +82,6 @@ std::string_view literalText(std::string_view data, std::string& buffer) {
   return buffer;
 }
 
-constexpr std::string_view kProgramPathReference = "%PP%";
-
-std::size_t trailingBackslashes(std::string_view text) {
-  const std::size_t last = text.find_last_not_of('\\');
-  return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
-}
-
-// How long the percent token at the start of text is, as the writer tells
-// them apart: %PP% in any letter case, or a doubled percent sign (which
-// starts no reference); 0 for anything else.
-std::size_t percentTokenLength(std::string_view text) {
-  if (text.size() >= kProgramPathReference.size() &&
-      equalsIgnoringAsciiCase(text.substr(0, kProgramPathReference.size()), kProgramPathReference))
-    return kProgramPathReference.size();
-  return text.starts_with("%%") ? 2 : 0;
-}
-
 // Appends the run of backslashes at data[start] as the editor had it, with
 // the quote after it if one follows; returns where both end. expanded is how
 // many backslashes %PP% brings just before the run when it expands: reg reads
@@ -135,9 +119,10 @@ std::string_view typedCommand(std::string_view data, std::size_t pathBackslashes
   std::size_t expanded = 0;
   std::size_t i = 0;
   while (i < data.size()) {
-    if (const std::size_t token = data[i] == '%' ? percentTokenLength(data.substr(i)) : 0) {
+    bool isProgramPath = false;
+    if (const std::size_t token = data[i] == '%' ? percentToken(data.substr(i), isProgramPath) : 0) {
       buffer.append(data.substr(i, token));
-      expanded = token == kProgramPathReference.size() ? pathBackslashes : 0;
+      expanded = isProgramPath ? pathBackslashes : 0;
       i += token;
       continue;
     }
@@ -174,21 +159,16 @@ void BatchReader::readLine(std::string_view text) {
     header.title = std::string(literalText(data, literal_));
     document_.setHeader(std::move(header));
   }
-  if (text.starts_with(kProgramPathPrefix)) {
-    DocumentHeader header = document_.header();
-    header.programPath = std::string(dropFirst(text, kProgramPathPrefix.size()));
-    pathBackslashes_ = trailingBackslashes(header.programPath);
-    document_.setHeader(std::move(header));
-  }
+  if (text.starts_with(kProgramPathPrefix)) setProgramPath(dropFirst(text, kProgramPathPrefix.size()));
   // The form that keeps the path's special characters plain: SET "PP=...",
   // with a caret before each of them.
   if (text.starts_with(kQuotedProgramPathPrefix) && text.ends_with('"')) {
-    DocumentHeader header = document_.header();
-    header.programPath =
-        std::string(withoutCarets(dropFirst(dropLast(text, 1), kQuotedProgramPathPrefix.size()), unquoted_));
-    pathBackslashes_ = trailingBackslashes(header.programPath);
-    document_.setHeader(std::move(header));
+    storedPath_.assign(dropFirst(dropLast(text, 1), kQuotedProgramPathPrefix.size()));
+    setProgramPath(withoutCarets(storedPath_, unquoted_));
   }
+  // A path known only when the file runs was stored as typed; its carets
+  // come at run time.
+  if (text == kRuntimePathMark) setProgramPath(storedPath_);
   if (!text.starts_with(kEntryPrefix)) return;
 
   text = dropFirst(text, kEntryHeadLength);
@@ -205,6 +185,13 @@ void BatchReader::readLine(std::string_view text) {
     text = descriptionLine_;
   }
   if (text.starts_with(kValuePrefix)) readValueLine(text);
+}
+
+void BatchReader::setProgramPath(std::string_view path) {
+  DocumentHeader header = document_.header();
+  header.programPath = std::string(path);
+  pathBackslashes_ = expandedTrailingBackslashes(path);
+  document_.setHeader(std::move(header));
 }
 
 void BatchReader::readValueLine(std::string_view text) {
@@ -273,6 +260,7 @@ void BatchReader::forgetFile() {
   pending_.clear();
   skipLineFeed_ = false;
   pathBackslashes_ = 0;
+  storedPath_.clear();
 }
 
 void BatchReader::readFile(const std::filesystem::path& path) {

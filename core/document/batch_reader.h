@@ -37,6 +37,7 @@ class BatchReader {
 
  private:
   void readValueLine(std::string_view text);
+  void setProgramPath(std::string_view path);
   // What one file's reading leaves behind, cleared before the next file.
   void forgetFile();
 
@@ -51,6 +52,8 @@ class BatchReader {
   // where %PP% expands before a quote or at the end of a command's data, the
   // writer doubled them for reg too. A file without the line sets no path.
   std::size_t pathBackslashes_ = 0;
+  // The value of this file's SET "PP=..." line as written.
+  std::string storedPath_;
   std::string parameters_;
   // Room for a line's data with its escapes taken away.
   std::string unquoted_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/ascii_case.h"
+#include "core/base/batch_program_path.h"
 #include "core/base/line_breaks.h"
 #include "core/base/text_codec.h"
 
@@ -45,21 +46,6 @@ constexpr std::string_view kPlainValueVariables[] = {"systemdrive",
                                                      "programdata",
                                                      "allusersprofile",
                                                      "homedrive"};
-
-// After SET "PP=..." with a value known only when the file runs: a caret
-// before each character cmd acts on, so that %PP% stays text wherever it
-// expands outside quotes. Carets first, or they would be doubled again.
-// Inside the quotes of SET the substitutions themselves are text.
-constexpr std::string_view kRuntimePathEscapes =
-    "IF DEFINED PP SET \"PP=%PP:^=^^%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:&=^&%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:|=^|%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:<=^<%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:>=^>%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:(=^(%\"\r\n"
-    "IF DEFINED PP SET \"PP=%PP:)=^)%\"\r\n";
-// Its first line, which tells a reader that SET "PP=..." holds the path as typed.
-constexpr std::string_view kRuntimePathMark = kRuntimePathEscapes.substr(0, kRuntimePathEscapes.find('\r'));
 
 // The longest line cmd reads, once %KEY% and %PP% have expanded.
 constexpr std::size_t kMaxLineLength = 8191;
@@ -442,35 +428,6 @@ std::string unquoteFromReg(std::string_view quoted) {
 namespace {
 
 constexpr std::string_view kPlainQuotesRemark = "REM Plain quotes";
-
-std::size_t trailingBackslashes(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
-  return n;
-}
-
-// Whether the path ends in %~dp0 or the like: the folder of a batch argument,
-// which always ends in a backslash.
-bool endsWithArgumentFolder(std::string_view path) {
-  const auto tilde = path.rfind("%~");
-  if (tilde == std::string_view::npos || path.size() - tilde < 4 || path.back() < '0' || path.back() > '9')
-    return false;
-  const std::string modifiers = toLowerAscii(path.substr(tilde + 2, path.size() - tilde - 3));
-  return modifiers.find('p') != std::string::npos && modifiers.find_first_not_of("dps") == std::string::npos;
-}
-
-// The backslashes the Program Path ends with once it has expanded.
-std::size_t expandedTrailingBackslashes(std::string_view programPath) {
-  return trailingBackslashes(programPath) + (endsWithArgumentFolder(programPath) ? 1 : 0);
-}
-
-// How long the variable reference or escaped percent sign at the start of
-// text is, and whether it is %PP%; 0 when text does not start with either.
-std::size_t percentToken(std::string_view text, bool& isProgramPath) {
-  isProgramPath = text.size() >= 4 && equalsIgnoringAsciiCase(text.substr(0, 4), "%PP%");
-  if (isProgramPath) return 4;
-  return text.starts_with("%%") ? 2 : 0;
-}
 
 // A command as reg must receive it between the quotes of /D: \" and a bare
 // " both stand for a quote the registry receives, and reg needs the

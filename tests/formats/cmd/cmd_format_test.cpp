@@ -403,29 +403,32 @@ TEST(CmdFormat, TheDriveSearchKeepsVariablesTheComputerHas) {
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
-  const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
-                    {"*", "REGEDIT", "/S %PP%codecs.reg"},
-                    {"*", "tool.exe", ""},
-                    {"Media", "codecs.msi", "/qn"},
-                    {"R&D tools", "b.exe", "/S"},
-                    {"Say \"hi\" to 100% (x86) ^ \\", "cmd", "/c echo a & b | c"},
-                    {"*", "c.exe", ""}},
-                   "%CDROM%\\Install (x86) & more\\",
-                   "Installing 100% & more",
-                   true,
-                   5};
-  vantrell::Document document;
-  BatchReader reader(document);
-  reader.feed(cmdformat::write(d));
-  reader.finishFile();
-  EXPECT_EQ(document.header().title, d.title);
-  EXPECT_EQ(document.header().programPath, d.programPath);
-  EXPECT_TRUE(document.header().cmdow);
-  ASSERT_EQ(document.rowCount(), d.rows.size());
-  for (std::size_t i = 0; i < d.rows.size(); ++i) {
-    // The built-in reader ends non-empty parameters with one blank.
-    const std::string parameters = d.rows[i].parameters.empty() ? "" : d.rows[i].parameters + " ";
-    EXPECT_EQ(document.row(i), (CommandRow{d.rows[i].description, d.rows[i].programFile, parameters}));
+  for (const char* programPath : {"%CDROM%\\Install (x86) & more\\", "%~dp0", "%~dp0R&D ^ (x86)\\"}) {
+    const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
+                      {"*", "REGEDIT", "/S %PP%codecs.reg"},
+                      {"*", "tool.exe", ""},
+                      {"Media", "codecs.msi", "/qn"},
+                      {"R&D tools", "b.exe", "/S"},
+                      {"Say \"hi\" to 100% (x86) ^ \\", "cmd", "/c echo a & b | c"},
+                      {"*", "xcopy", "/Y %PP%"},
+                      {"*", "c.exe", ""}},
+                     programPath,
+                     "Installing 100% & more",
+                     true,
+                     5};
+    vantrell::Document document;
+    BatchReader reader(document);
+    reader.feed(cmdformat::write(d));
+    reader.finishFile();
+    EXPECT_EQ(document.header().title, d.title);
+    EXPECT_EQ(document.header().programPath, d.programPath);
+    EXPECT_TRUE(document.header().cmdow);
+    ASSERT_EQ(document.rowCount(), d.rows.size());
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      // The built-in reader ends non-empty parameters with one blank.
+      const std::string parameters = d.rows[i].parameters.empty() ? "" : d.rows[i].parameters + " ";
+      EXPECT_EQ(document.row(i), (CommandRow{d.rows[i].description, d.rows[i].programFile, parameters})) << programPath;
+    }
   }
 }
 
