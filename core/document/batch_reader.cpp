@@ -148,6 +148,14 @@ bool isBatchFileArgument(std::string_view argument) {
 BatchReader::BatchReader(Document& document) : document_(document) {}
 
 void BatchReader::readLine(std::string_view text) {
+  // Nearly every line is an entry's, which none of the header lines can be.
+  if (text.starts_with(kEntryPrefix))
+    readEntryLine(dropFirst(text, kEntryHeadLength));
+  else
+    readHeaderLine(text);
+}
+
+void BatchReader::readHeaderLine(std::string_view text) {
   if (text == kCmdowLine) {
     DocumentHeader header = document_.header();
     header.cmdow = true;
@@ -169,9 +177,10 @@ void BatchReader::readLine(std::string_view text) {
   // A path known only when the file runs was stored as typed; its carets
   // come at run time.
   if (text == kRuntimePathMark) setProgramPath(storedPath_);
-  if (!text.starts_with(kEntryPrefix)) return;
+}
 
-  text = dropFirst(text, kEntryHeadLength);
+// The line after its entry name: a description or a value.
+void BatchReader::readEntryLine(std::string_view text) {
   if (text.starts_with(kDescriptionPrefix) && isQuotedData(dropFirst(text, kDescriptionPrefix.size()))) {
     const std::string_view data =
         dataOf(dropFirst(dropLast(text, kLineTailLength), kDescriptionPrefix.size()), unquoted_);
@@ -213,12 +222,9 @@ void BatchReader::readValueLine(std::string_view text) {
       typedCommand(dataOf(dropFirst(text, kValueHeadLength), unquoted_), pathBackslashes_, command_);
   const std::size_t blank = command.find(' ');
   const std::string_view programFile = command.substr(0, blank);
-  std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
-  if (!parameters.empty() && parameters.back() != ' ') {
-    parameters_.assign(parameters).push_back(' ');
-    parameters = parameters_;
-  }
-  document_.setCommand(*currentRow_, programFile, parameters);
+  const std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
+  const bool addBlank = !parameters.empty() && parameters.back() != ' ';
+  document_.setCommand(*currentRow_, programFile, parameters, addBlank ? " " : "");
   currentRowFilled_ = true;
 }
 

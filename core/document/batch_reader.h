@@ -36,6 +36,8 @@ class BatchReader {
   void readLine(std::string_view line);
 
  private:
+  void readHeaderLine(std::string_view text);
+  void readEntryLine(std::string_view text);
   void readValueLine(std::string_view text);
   void setProgramPath(std::string_view path);
   // What one file's reading leaves behind, cleared before the next file.
@@ -54,7 +56,6 @@ class BatchReader {
   std::size_t pathBackslashes_ = 0;
   // The value of this file's SET "PP=..." line as written.
   std::string storedPath_;
-  std::string parameters_;
   // Room for a line's data with its escapes taken away.
   std::string unquoted_;
   std::string literal_;

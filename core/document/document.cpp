@@ -20,11 +20,9 @@ char* writeTexts(char* at, std::initializer_list<std::string_view> texts) {
   return at;
 }
 
-void writeLengths(char* block, std::string_view description, std::string_view programFile,
-                  std::string_view parameters) {
-  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description.size()),
-                                    static_cast<std::uint32_t>(programFile.size()),
-                                    static_cast<std::uint32_t>(parameters.size())};
+void writeLengths(char* block, std::size_t description, std::size_t programFile, std::size_t parameters) {
+  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description), static_cast<std::uint32_t>(programFile),
+                                    static_cast<std::uint32_t>(parameters)};
   std::memcpy(block, lengths, sizeof lengths);
 }
 
@@ -43,7 +41,7 @@ Document::StoredRow::StoredRow(RowArena* arena, std::string_view description, st
     block = new char[size];
     tagged_ = reinterpret_cast<std::uintptr_t>(block) | kAlone;
   }
-  writeLengths(block, description, programFile, parameters);
+  writeLengths(block, description.size(), programFile.size(), parameters.size());
   writeTexts(block + kLengthsBytes, {description, programFile, parameters});
 }
 
@@ -62,18 +60,20 @@ RowView Document::StoredRow::view() const {
   return row;
 }
 
-bool Document::StoredRow::setCommandInPlace(RowArena& arena, std::string_view programFile,
-                                            std::string_view parameters) {
+bool Document::StoredRow::setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters,
+                                            std::string_view parametersEnd) {
   if (alone()) return false;
   const std::string_view description = view().description;
   char* const texts = block() + kLengthsBytes;
-  const std::size_t size = kLengthsBytes + description.size() + programFile.size() + parameters.size();
+  const std::size_t parametersSize = parameters.size() + parametersEnd.size();
+  const std::size_t size = kLengthsBytes + description.size() + programFile.size() + parametersSize;
   // The new texts must not come from the bytes they are about to overwrite.
   const char* const oldEnd = texts + description.size() + view().programFile.size() + view().parameters.size();
-  if (overlaps(programFile, texts, oldEnd) || overlaps(parameters, texts, oldEnd) || !arena.extendLast(block(), size))
+  if (overlaps(programFile, texts, oldEnd) || overlaps(parameters, texts, oldEnd) ||
+      overlaps(parametersEnd, texts, oldEnd) || !arena.extendLast(block(), size))
     return false;
-  writeLengths(block(), description, programFile, parameters);
-  writeTexts(texts + description.size(), {programFile, parameters});
+  writeLengths(block(), description.size(), programFile.size(), parametersSize);
+  writeTexts(texts + description.size(), {programFile, parameters, parametersEnd});
   return true;
 }
 
@@ -225,10 +225,12 @@ void Document::append(std::string_view description, std::string_view programFile
   insert(rows_.size(), StoredRow(&arena_, description, programFile, parameters));
 }
 
-void Document::setCommand(std::size_t index, std::string_view programFile, std::string_view parameters) {
+void Document::setCommand(std::size_t index, std::string_view programFile, std::string_view parameters,
+                          std::string_view parametersEnd) {
   checkIndex(index);
-  if (!rows_[index].setCommandInPlace(arena_, programFile, parameters))
-    replace(index, StoredRow(&arena_, rows_[index].view().description, programFile, parameters));
+  if (!rows_[index].setCommandInPlace(arena_, programFile, parameters, parametersEnd))
+    replace(index, StoredRow(&arena_, rows_[index].view().description, programFile,
+                             std::string(parameters).append(parametersEnd)));
   if (observer_) observer_->rowChanged(index);
 }
 

@@ -110,7 +110,10 @@ class Document {
   // Rows that come from a file: appended as they are, no change of the document.
   void append(const CommandRow& row);
   void append(std::string_view description, std::string_view programFile, std::string_view parameters);
-  void setCommand(std::size_t index, std::string_view programFile, std::string_view parameters);
+  // The parameters are parameters followed by parametersEnd, so that a
+  // reader adding to what it read needs no copy of its own.
+  void setCommand(std::size_t index, std::string_view programFile, std::string_view parameters,
+                  std::string_view parametersEnd = {});
   void clearRows();
   // The rows of a document made aside take the place of these all at once,
   // so that a failure while they were made leaves this one as it was. The
@@ -128,7 +131,8 @@ class Document {
     RowView view() const;
     // Puts the command after the description where the block stands, when
     // the arena can grow it; false otherwise (the row is unchanged).
-    bool setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters);
+    bool setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters,
+                           std::string_view parametersEnd);
     // Frees a block allocated alone; the arena's go with the arena.
     void release() const;
 

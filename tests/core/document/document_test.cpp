@@ -136,13 +136,15 @@ TEST(Document, RowsFromFilesAndRowsTheUserMakesMixFreely) {
     expected.push_back(row);
     if (i % 3 == 0) continue;
     // The command arrives after its row, as the batch reader gives it.
+    // Its parameters may come in two parts, which the row joins.
     const std::string parameters = i % 1000 == 1 ? large : "/S /v" + std::to_string(i);
-    document.setCommand(document.rowCount() - 1, "setup.exe", parameters);
-    expected.back() = {expected.back().description, "setup.exe", parameters};
+    const std::string end = i % 2 ? " " : "";
+    document.setCommand(document.rowCount() - 1, "setup.exe", parameters, end);
+    expected.back() = {expected.back().description, "setup.exe", parameters + end};
   }
   // A command set on a row that is not the last, and one made of the row's own texts.
-  document.setCommand(10, "late.exe", "/late");
-  expected[10] = {expected[10].description, "late.exe", "/late"};
+  document.setCommand(10, "late.exe", "/late", " ");
+  expected[10] = {expected[10].description, "late.exe", "/late "};
   const RowView own = document.row(20);
   document.setCommand(20, own.parameters, own.description);
   expected[20] = {expected[20].description, expected[20].parameters, expected[20].description};
