@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -26,6 +27,8 @@ constexpr std::string_view kValuePrefix = "/V ";
 constexpr std::size_t kValueHeadLength = 5;
 // A space and "/f".
 constexpr std::size_t kLineTailLength = 3;
+// A file of some gigabytes is read without asking for room for all its rows.
+constexpr std::uintmax_t kMostRowsReservedAtOnce = 1u << 24;
 
 std::string_view dropFirst(std::string_view s, std::size_t n) { return s.substr(n < s.size() ? n : s.size()); }
 std::string_view dropLast(std::string_view s, std::size_t n) { return s.substr(0, n < s.size() ? s.size() - n : 0); }
@@ -224,7 +227,7 @@ void BatchReader::readValueLine(std::string_view text) {
   const std::string_view programFile = command.substr(0, blank);
   const std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
   const bool addBlank = !parameters.empty() && parameters.back() != ' ';
-  document_.setCommand(*currentRow_, programFile, parameters, addBlank ? " " : "");
+  document_.setCommand(*currentRow_, programFile, parameters, std::string_view(" ", addBlank ? 1 : 0));
   currentRowFilled_ = true;
 }
 
@@ -271,6 +274,12 @@ void BatchReader::forgetFile() {
 
 void BatchReader::readFile(const std::filesystem::path& path) {
   forgetFile();
+  // Room for the rows of a file as the editor writes them (a description line
+  // and a command line each, together well over 64 bytes); a file with more
+  // rows grows the list as ever, and room left unused is never touched.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) document_.reserveRows(std::min<std::uintmax_t>(size / 64, kMostRowsReservedAtOnce));
   if (!readFileInPieces(path, [this](std::string_view piece) { feed(piece); }))
     throw std::system_error(ENOENT, std::generic_category(), path.string());
   finishFile();

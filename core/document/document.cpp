@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -12,18 +11,21 @@ namespace {
 
 constexpr std::size_t kLengthsBytes = 3 * sizeof(std::uint32_t);
 
-char* writeTexts(char* at, std::initializer_list<std::string_view> texts) {
-  for (std::string_view text : texts) {
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    at += text.size();
-  }
-  return at;
+// Copies the text to at and returns where it ends.
+char* writeText(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
-void writeLengths(char* block, std::size_t description, std::size_t programFile, std::size_t parameters) {
-  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(description), static_cast<std::uint32_t>(programFile),
-                                    static_cast<std::uint32_t>(parameters)};
-  std::memcpy(block, lengths, sizeof lengths);
+void writeLength(char* at, std::size_t length) {
+  const auto value = static_cast<std::uint32_t>(length);
+  std::memcpy(at, &value, sizeof value);
+}
+
+std::uint32_t readLength(const char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
 }
 
 bool overlaps(std::string_view text, const char* begin, const char* end) {
@@ -41,8 +43,10 @@ Document::StoredRow::StoredRow(RowArena* arena, std::string_view description, st
     block = new char[size];
     tagged_ = reinterpret_cast<std::uintptr_t>(block) | kAlone;
   }
-  writeLengths(block, description.size(), programFile.size(), parameters.size());
-  writeTexts(block + kLengthsBytes, {description, programFile, parameters});
+  writeLength(block, description.size());
+  writeLength(block + sizeof(std::uint32_t), programFile.size());
+  writeLength(block + 2 * sizeof(std::uint32_t), parameters.size());
+  writeText(writeText(writeText(block + kLengthsBytes, description), programFile), parameters);
 }
 
 void Document::StoredRow::release() const {
@@ -50,30 +54,31 @@ void Document::StoredRow::release() const {
 }
 
 RowView Document::StoredRow::view() const {
-  std::uint32_t lengths[3];
-  std::memcpy(lengths, block(), sizeof lengths);
-  const char* at = block() + kLengthsBytes;
-  RowView row;
-  row.description = std::string_view(at, lengths[0]);
-  row.programFile = std::string_view(at + lengths[0], lengths[1]);
-  row.parameters = std::string_view(at + lengths[0] + lengths[1], lengths[2]);
-  return row;
+  const char* const b = block();
+  const std::uint32_t description = readLength(b);
+  const std::uint32_t programFile = readLength(b + sizeof(std::uint32_t));
+  const char* const at = b + kLengthsBytes;
+  return RowView{std::string_view(at, description), std::string_view(at + description, programFile),
+                 std::string_view(at + description + programFile, readLength(b + 2 * sizeof(std::uint32_t)))};
 }
 
 bool Document::StoredRow::setCommandInPlace(RowArena& arena, std::string_view programFile, std::string_view parameters,
                                             std::string_view parametersEnd) {
   if (alone()) return false;
-  const std::string_view description = view().description;
-  char* const texts = block() + kLengthsBytes;
+  char* const b = block();
+  const std::uint32_t description = readLength(b);
   const std::size_t parametersSize = parameters.size() + parametersEnd.size();
-  const std::size_t size = kLengthsBytes + description.size() + programFile.size() + parametersSize;
+  const std::size_t size = kLengthsBytes + description + programFile.size() + parametersSize;
   // The new texts must not come from the bytes they are about to overwrite.
-  const char* const oldEnd = texts + description.size() + view().programFile.size() + view().parameters.size();
+  const char* const texts = b + kLengthsBytes;
+  const char* const oldEnd =
+      texts + description + readLength(b + sizeof(std::uint32_t)) + readLength(b + 2 * sizeof(std::uint32_t));
   if (overlaps(programFile, texts, oldEnd) || overlaps(parameters, texts, oldEnd) ||
-      overlaps(parametersEnd, texts, oldEnd) || !arena.extendLast(block(), size))
+      overlaps(parametersEnd, texts, oldEnd) || !arena.extendLast(b, size))
     return false;
-  writeLengths(block(), description.size(), programFile.size(), parametersSize);
-  writeTexts(texts + description.size(), {programFile, parameters, parametersEnd});
+  writeLength(b + sizeof(std::uint32_t), programFile.size());
+  writeLength(b + 2 * sizeof(std::uint32_t), parametersSize);
+  writeText(writeText(writeText(b + kLengthsBytes + description, programFile), parameters), parametersEnd);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The document the editor works on: the ordered command rows, the header and
 // the unsaved-changes flag, with the rules of every list command.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -114,6 +115,12 @@ class Document {
   // reader adding to what it read needs no copy of its own.
   void setCommand(std::size_t index, std::string_view programFile, std::string_view parameters,
                   std::string_view parametersEnd = {});
+  // Room for count more rows, so that a reader that knows about how many
+  // rows a file holds grows the list once; the list still at least doubles
+  // when it grows, so that many small files read in a row stay cheap.
+  void reserveRows(std::size_t count) {
+    if (rows_.size() + count > rows_.capacity()) rows_.reserve(std::max(rows_.size() + count, 2 * rows_.capacity()));
+  }
   void clearRows();
   // The rows of a document made aside take the place of these all at once,
   // so that a failure while they were made leaves this one as it was. The

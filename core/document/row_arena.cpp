@@ -1,6 +1,5 @@
 #include "core/document/row_arena.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace vantrell {
@@ -10,10 +9,6 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 // Larger blocks get an allocation of their own, so a chunk never ends with
 // much of it left unused.
 constexpr std::size_t kLargestShared = kChunkBytes / 16;
-// Row blocks start with 32-bit lengths.
-constexpr std::size_t kAlignment = alignof(std::uint32_t);
-
-std::size_t aligned(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
 
 }  // namespace
 
@@ -36,26 +31,13 @@ RowArena& RowArena::operator=(RowArena&& other) noexcept {
   return *this;
 }
 
-char* RowArena::allocate(std::size_t size) {
-  size = aligned(size);
+char* RowArena::allocateInNewChunk(std::size_t size) {
   if (size > kLargestShared) return nullptr;
-  if (static_cast<std::size_t>(end_ - next_) < size) {
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
-    next_ = chunks_.back().get();
-    end_ = next_ + kChunkBytes;
-  }
-  last_ = next_;
-  next_ += size;
+  chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
+  last_ = chunks_.back().get();
+  next_ = last_ + size;
+  end_ = last_ + kChunkBytes;
   return last_;
-}
-
-bool RowArena::extendLast(const char* block, std::size_t newSize) {
-  newSize = aligned(newSize);
-  if (block == nullptr || block != last_ || newSize > kLargestShared ||
-      static_cast<std::size_t>(end_ - last_) < newSize)
-    return false;
-  next_ = last_ + newSize;
-  return true;
 }
 
 void RowArena::clear() {
