@@ -1,5 +1,6 @@
 #include "core/update/signature.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cstring>
@@ -14,13 +15,9 @@ void ensureSodium() {
   if (!ready) throw Message(res::kCryptoLibraryFailed);
 }
 
-crypto_hash_sha256_state* stateOf(unsigned char* bytes) { return reinterpret_cast<crypto_hash_sha256_state*>(bytes); }
-
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
-
-static_assert(sizeof(crypto_hash_sha256_state) <= 128);
 
 std::string toBase64(const unsigned char* bytes, std::size_t size) {
   const int variant = sodium_base64_VARIANT_ORIGINAL;
@@ -119,18 +116,22 @@ std::string_view verifySignedText(std::string_view file, const PublicKey& key) {
   return parts.signedPart;
 }
 
-Sha256::Sha256() {
-  ensureSodium();
-  crypto_hash_sha256_init(stateOf(state_));
+void Sha256::FreeContext::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+  if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+    throw Message(res::kCryptoLibraryFailed);
 }
 
 void Sha256::update(std::string_view bytes) {
-  crypto_hash_sha256_update(stateOf(state_), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1) throw Message(res::kCryptoLibraryFailed);
 }
 
 Digest Sha256::finish() {
   Digest digest{};
-  crypto_hash_sha256_final(stateOf(state_), digest.data());
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1 || length != digest.size())
+    throw Message(res::kCryptoLibraryFailed);
   return digest;
 }
 

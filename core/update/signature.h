@@ -1,5 +1,6 @@
 #pragma once
-// Ed25519 signatures and SHA-256 digests (libsodium) for published updates.
+// Ed25519 signatures (libsodium) and SHA-256 digests (OpenSSL) for published
+// updates.
 //
 // A signed update-info file ends with one comment line that profile readers
 // skip: ";signature=" followed by the base64 of an Ed25519 signature over every
@@ -7,12 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "core/localisation/message.h"
+
+struct evp_md_ctx_st;
 
 namespace vantrell::update {
 
@@ -60,6 +64,9 @@ std::string appendSignature(std::string_view text, const SecretKey& key);
 // Returns the signed part.
 std::string_view verifySignedText(std::string_view file, const PublicKey& key);
 
+// SHA-256 through the cryptography library that uses the processor's own
+// SHA instructions where it has them: every downloaded file is hashed, at
+// several times the speed of a portable implementation.
 class Sha256 {
  public:
   Sha256();
@@ -67,7 +74,10 @@ class Sha256 {
   Digest finish();
 
  private:
-  alignas(16) unsigned char state_[128];
+  struct FreeContext {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, FreeContext> context_;
 };
 
 Digest sha256(std::string_view bytes);

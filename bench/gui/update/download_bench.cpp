@@ -4,9 +4,12 @@
 // `x_floor` is against the fair floor: the curl command-line program fetching
 // the same file from the same server, and the file then installed durably as
 // any updater must before it counts on the file (flushed, renamed into place,
-// the folder flushed). `x_curl` is against curl alone, which flushes nothing.
+// the folder flushed); where the download is checked, the floor also hashes
+// the fetched file with OpenSSL's SHA-256 (the processor's SHA instructions).
+// `x_curl` is against curl alone, which flushes and hashes nothing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +61,22 @@ void installDurably(const std::filesystem::path& downloaded, const std::filesyst
   ::close(folder);
 }
 
+// The fetched file's digest, read in 1 MB pieces.
+void hashFile(const std::filesystem::path& path) {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+    EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(got));
+  ::close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context, digest, &length);
+  EVP_MD_CTX_free(context);
+  benchmark::DoNotOptimize(digest);
+}
+
 struct Site {
   vantrell::test::TempDir root;
   vantrell::test::TempDir program;
@@ -91,13 +110,14 @@ struct NoView : vantrell::update::UpdateView {
 };
 
 template <typename Download>
-void measure(benchmark::State& state, Download download) {
+void measure(benchmark::State& state, Download download, bool checked) {
   Site& s = site();
   const auto fetch = [&] { runCurl(s.server->url("big.bin"), s.root / "curl.part"); };
   try {
     for (auto _ : state) download();
     vantrell::bench::reportRatio(state, download, [&] {
       fetch();
+      if (checked) hashFile(s.root / "curl.part");
       installDurably(s.root / "curl.part", s.root / "curl.bin");
     }, 3, 1);
     vantrell::bench::reportRatio(state, download, fetch, 3, 1, "x_curl", "curl_ns");
@@ -115,7 +135,7 @@ void BM_Download200MB(benchmark::State& state) {
   window.findChild<QTimer*>("Timer1")->stop();
   window.show();
   const QString url = QString::fromStdString(s.server->url());
-  measure(state, [&] { window.DownloadFile(url, "big.bin"); });
+  measure(state, [&] { window.DownloadFile(url, "big.bin"); }, false);
 }
 BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -126,7 +146,7 @@ void BM_DownloadVerified200MB(benchmark::State& state) {
   NoView view;
   vantrell::update::UpdateFlow flow({s.program.path(), std::chrono::seconds(60)}, view);
   const vantrell::update::ListedFile file{"big.bin", kFileSize, s.digest};
-  measure(state, [&] { flow.downloadFile(s.server->url(), file); });
+  measure(state, [&] { flow.downloadFile(s.server->url(), file); }, true);
 }
 BENCHMARK(BM_DownloadVerified200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
