@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
+#include <string.h>
 #include <vector>
 
 #include "core/base/ascii_case.h"
@@ -34,8 +35,7 @@ constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot"
 // either the colon or the end.
 std::string_view localName(const pugi::xml_node& node) {
   const char* const name = node.name();
-  const char* stop = name;
-  while (*stop != '\0' && *stop != ':') ++stop;
+  const char* const stop = ::strchrnul(name, ':');
   if (*stop == '\0') return {name, static_cast<std::size_t>(stop - name)};
   return stop + 1;
 }
