@@ -1,23 +1,52 @@
 #include "core/base/batch_program_path.h"
 
-#include <string>
+#include <algorithm>
+#include <cctype>
 
 #include "core/base/ascii_case.h"
 
 namespace vantrell {
 namespace {
 
-// Whether the path ends in %~dp0 or the like: drive, path and short-name
-// modifiers of a batch argument, the path among them.
-bool endsWithArgumentFolder(std::string_view path) {
-  const auto tilde = path.rfind("%~");
-  if (tilde == std::string_view::npos || path.size() - tilde < 4 || path.back() < '0' || path.back() > '9')
-    return false;
-  const std::string modifiers = toLowerAscii(path.substr(tilde + 2, path.size() - tilde - 3));
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of an argument reference after its percent sign: a digit, or
+// "~", modifier letters and a digit; 0 for anything else.
+std::size_t argumentLength(std::string_view afterPercent) {
+  if (!afterPercent.empty() && isDigit(afterPercent[0])) return 1;
+  if (!afterPercent.starts_with('~')) return 0;
+  std::size_t end = 1;
+  while (end < afterPercent.size() && std::isalpha(static_cast<unsigned char>(afterPercent[end]))) ++end;
+  return end < afterPercent.size() && isDigit(afterPercent[end]) ? end + 1 : 0;
+}
+
+// Whether an argument reference (%~dp0 and the like, its percent sign cut)
+// gives a folder: drive, path and short-name modifiers, the path among them.
+bool isArgumentFolder(std::string_view argument) {
+  if (!argument.starts_with('~') || argument.size() < 3) return false;
+  const std::string modifiers = toLowerAscii(argument.substr(1, argument.size() - 2));
   return modifiers.find('p') != std::string::npos && modifiers.find_first_not_of("dps") == std::string::npos;
 }
 
+// Whether text ends with an argument reference that gives a folder.
+bool endsWithArgumentFolder(std::string_view text) {
+  const auto percent = text.rfind('%');
+  if (percent == std::string_view::npos) return false;
+  const std::string_view argument = text.substr(percent + 1);
+  return argumentLength(argument) == argument.size() && isArgumentFolder(argument);
+}
+
 }  // namespace
+
+bool isPlainVariableName(std::string_view name) {
+  return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("_().#$@{}[]~-").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
+bool mayEndWithBackslash(std::string_view text) {
+  return text.ends_with('\\') || text.ends_with('%') || endsWithArgumentFolder(text);
+}
 
 std::size_t trailingBackslashes(std::string_view text) {
   const std::size_t last = text.find_last_not_of('\\');
@@ -25,13 +54,60 @@ std::size_t trailingBackslashes(std::string_view text) {
 }
 
 std::size_t expandedTrailingBackslashes(std::string_view programPath) {
-  return trailingBackslashes(programPath) + (endsWithArgumentFolder(programPath) ? 1 : 0);
+  const std::size_t typed = trailingBackslashes(programPath);
+  return typed + (endsWithArgumentFolder(programPath.substr(0, programPath.size() - typed)) ? 1 : 0);
 }
 
-std::size_t percentToken(std::string_view text, bool& isProgramPath) {
-  isProgramPath = text.size() >= 4 && equalsIgnoringAsciiCase(text.substr(0, 4), "%PP%");
-  if (isProgramPath) return 4;
-  return text.starts_with("%%") ? 2 : 0;
+std::size_t percentToken(std::string_view text, std::size_t pathBackslashes, std::size_t& backslashes) {
+  backslashes = 0;
+  if (!text.starts_with('%')) return 0;
+  if (text.starts_with("%%")) return 2;
+  if (const std::size_t argument = argumentLength(text.substr(1))) {
+    if (isArgumentFolder(text.substr(1, argument))) backslashes = 1;
+    return 1 + argument;
+  }
+  const auto close = text.find('%', 1);
+  if (close == std::string_view::npos) return 1;
+  if (equalsIgnoringAsciiCase(text.substr(0, close + 1), "%PP%")) backslashes = pathBackslashes;
+  return close + 1;
+}
+
+std::size_t pathReference(std::string_view path) {
+  if (!path.starts_with('%')) return 0;
+  if (const std::size_t argument = argumentLength(path.substr(1))) return 1 + argument;
+  const auto close = path.find('%', 1);
+  if (close == std::string_view::npos || !isPlainVariableName(path.substr(1, close - 1))) return 0;
+  return close + 1;
+}
+
+std::string withPathPercentsDoubled(std::string_view path) {
+  std::string out;
+  for (std::size_t i = 0; i < path.size();) {
+    const std::size_t reference = pathReference(path.substr(i));
+    if (reference) {
+      out.append(path.substr(i, reference));
+      i += reference;
+    } else {
+      out.append(path[i] == '%' ? "%%" : std::string_view(&path[i], 1));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string withPathPercentsHalved(std::string_view stored) {
+  std::string out;
+  for (std::size_t i = 0; i < stored.size();) {
+    const std::size_t reference = pathReference(stored.substr(i));
+    if (reference) {
+      out.append(stored.substr(i, reference));
+      i += reference;
+    } else {
+      out += stored[i];
+      i += stored.substr(i).starts_with("%%") ? 2 : 1;
+    }
+  }
+  return out;
 }
 
 }  // namespace vantrell

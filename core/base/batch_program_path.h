@@ -1,10 +1,12 @@
 #pragma once
 // What the install batch file's writer and both of its readers must agree on
-// about the Program Path (%PP%): how many backslashes its value ends with,
-// which reg's escapes count, and the lines that give a value known only when
-// the file runs its carets.
+// about percent signs and the Program Path (%PP%): how cmd reads a percent
+// sign, how many backslashes a reference's value ends with (which reg's
+// escapes count), and the lines that give a value known only when the file
+// runs its carets.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vantrell {
@@ -28,12 +30,36 @@ inline constexpr std::string_view kRuntimePathMark = kRuntimePathEscapes.substr(
 std::size_t trailingBackslashes(std::string_view text);
 
 // The backslashes the Program Path ends with once it has expanded: %~dp0 and
-// the like (the folder of a batch argument) end in one of their own.
+// the like (the folder of a batch argument) end in one of their own, also
+// when more are typed after them.
 std::size_t expandedTrailingBackslashes(std::string_view programPath);
 
-// How long the %PP% reference (any letter case) or doubled percent sign at
-// the start of text is, and whether it is %PP%; 0 when text starts with
-// neither.
-std::size_t percentToken(std::string_view text, bool& isProgramPath);
+// How long the percent sign at the start of text is as cmd reads it in a
+// batch file: "%%" (a percent sign), an argument such as %1 or %~dp0, a
+// %VARIABLE% reference, or a lone percent sign (which cmd drops); 0 when
+// text does not start with one. backslashes is set to the number of
+// backslashes its value is known to end with: pathBackslashes for %PP% (any
+// letter case), one for the folder of an argument, none for the rest.
+std::size_t percentToken(std::string_view text, std::size_t pathBackslashes, std::size_t& backslashes);
+
+// Whether text may end with a backslash once cmd has expanded it: it ends
+// with one, with a %VARIABLE% (%PP% among them) or with an argument's folder
+// (%~dp0).
+bool mayEndWithBackslash(std::string_view text);
+
+// A variable's name that needs no caret wherever its reference stays as
+// typed (an undefined variable): letters, digits and the marks that are
+// only text outside a parenthesised block.
+bool isPlainVariableName(std::string_view name);
+
+// The length of the %VARIABLE% (of a plain name) or argument reference at
+// the start of a Program Path, or 0 when the percent sign there is text.
+std::size_t pathReference(std::string_view path);
+
+// The Program Path as SET "PP=..." stores it: a percent sign that starts no
+// reference doubled, so that cmd keeps it, and the path as typed from such
+// a value.
+std::string withPathPercentsDoubled(std::string_view path);
+std::string withPathPercentsHalved(std::string_view stored);
 
 }  // namespace vantrell

@@ -122,10 +122,10 @@ std::string_view typedCommand(std::string_view data, std::size_t pathBackslashes
   std::size_t expanded = 0;
   std::size_t i = 0;
   while (i < data.size()) {
-    bool isProgramPath = false;
-    if (const std::size_t token = data[i] == '%' ? percentToken(data.substr(i), isProgramPath) : 0) {
+    std::size_t tokenBackslashes = 0;
+    if (const std::size_t token = percentToken(data.substr(i), pathBackslashes, tokenBackslashes)) {
       buffer.append(data.substr(i, token));
-      expanded = isProgramPath ? pathBackslashes : 0;
+      expanded = tokenBackslashes;
       i += token;
       continue;
     }
@@ -175,11 +175,11 @@ void BatchReader::readHeaderLine(std::string_view text) {
   // with a caret before each of them.
   if (text.starts_with(kQuotedProgramPathPrefix) && text.ends_with('"')) {
     storedPath_.assign(dropFirst(dropLast(text, 1), kQuotedProgramPathPrefix.size()));
-    setProgramPath(withoutCarets(storedPath_, unquoted_));
+    setProgramPath(withPathPercentsHalved(withoutCarets(storedPath_, unquoted_)));
   }
   // A path known only when the file runs was stored as typed; its carets
   // come at run time.
-  if (text == kRuntimePathMark) setProgramPath(storedPath_);
+  if (text == kRuntimePathMark) setProgramPath(withPathPercentsHalved(storedPath_));
 }
 
 // The line after its entry name: a description or a value.

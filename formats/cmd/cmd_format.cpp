@@ -96,32 +96,21 @@ void appendWithCarets(std::string& out, std::string_view text) {
   }
 }
 
-// A variable's name that needs no caret wherever its reference stays as
-// typed (an undefined variable): letters, digits and the marks that are
-// only text outside a parenthesised block.
-bool isPlainVariableName(std::string_view name) {
-  return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
-    return std::isalnum(c) || std::string_view("_().#$@{}[]~-").find(static_cast<char>(c)) != std::string_view::npos;
-  });
-}
-
 // The Program Path with carets in its text but none in its %VARIABLE%
 // references: a caret there would change the name (%ProgramFiles^(x86^)%
-// is no variable).
+// is no variable). A percent sign of the text is doubled, or cmd would drop it.
 void appendPathWithCarets(std::string& out, std::string_view path) {
-  while (!path.empty()) {
-    const auto open = path.find('%');
-    const auto close = open == std::string_view::npos ? open : path.find('%', open + 1);
-    const bool reference =
-        close != std::string_view::npos && isPlainVariableName(path.substr(open + 1, close - open - 1));
-    const std::size_t textEnd = reference ? open : (close == std::string_view::npos ? path.size() : close);
-    appendWithCarets(out, path.substr(0, textEnd));
-    if (!reference) {
-      path.remove_prefix(textEnd);
+  for (std::size_t i = 0; i < path.size();) {
+    if (const std::size_t reference = pathReference(path.substr(i))) {
+      out.append(path.substr(i, reference));
+      i += reference;
       continue;
     }
-    out.append(path.substr(open, close - open + 1));
-    path.remove_prefix(close + 1);
+    if (path[i] == '%')
+      out += "%%";
+    else
+      appendWithCarets(out, path.substr(i, 1));
+    ++i;
   }
 }
 
@@ -278,6 +267,11 @@ std::string driveDetection(std::string_view programPath) {
     throw std::runtime_error(
         "The program path starts with %KEY%, the variable the batch file keeps its registry key in; a drive "
         "variable needs another name.");
+  // The file sets these before the search, which would then keep their values.
+  for (const std::string_view own : {"INCREMENT", "PP"})
+    if (equalsIgnoringAsciiCase(variable, own))
+      throw std::runtime_error("The program path starts with %" + std::string(own) +
+                               "%, a variable the batch file sets itself; a drive variable needs another name.");
   const std::string name(variable);
   return "IF NOT DEFINED " + name + " FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" +
          searchedRest(programPath.substr(variable.size() + 2)) + "\" SET " + name + "=%%D:\r\n";
@@ -288,15 +282,20 @@ std::string driveDetection(std::string_view programPath) {
 // variable the file sets and the system folders.
 bool valueKnownOnlyWhenRun(std::string_view programPath) {
   const std::string_view drive = driveVariable(programPath);
-  for (auto open = programPath.find('%'); open != std::string_view::npos; open = programPath.find('%', open)) {
-    const auto close = programPath.find('%', open + 1);
-    if (close == std::string_view::npos) return true;
-    const std::string name = toLowerAscii(programPath.substr(open + 1, close - open - 1));
+  for (std::size_t i = programPath.find('%'); i < programPath.size(); i = programPath.find('%', i)) {
+    const std::size_t reference = pathReference(programPath.substr(i));
+    if (reference == 0) {
+      ++i;
+      continue;
+    }
+    // An argument such as %~dp0 ends without a percent sign of its own.
+    if (programPath[i + reference - 1] != '%') return true;
+    const std::string name = toLowerAscii(programPath.substr(i + 1, reference - 2));
     const bool plain = (!drive.empty() && equalsIgnoringAsciiCase(name, drive)) ||
                        std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), name) !=
                            std::end(kPlainValueVariables);
     if (!plain) return true;
-    open = close + 1;
+    i += reference;
   }
   return false;
 }
@@ -328,7 +327,8 @@ void requireReadableLine(std::string_view out, std::size_t lineStart, std::size_
   const std::string_view line = out.substr(lineStart, out.size() - lineStart - 2);
   // Most lines are far too short to matter, whatever expands in them.
   if (line.size() + line.size() / 4 * std::max(pathLength, kRunOnceExKey.size()) <= kMaxLineLength) return;
-  const std::size_t length = expandedLength(line, pathLength);
+  // cmd reads at most that much of the line as written, and of it once expanded.
+  const std::size_t length = std::max(line.size(), expandedLength(line, pathLength));
   if (length > kMaxLineLength)
     throw std::runtime_error(std::string(what()) + " makes a line of " + std::to_string(length) +
                              " characters in the batch file once cmd has put in the registry key and the program "
@@ -439,8 +439,7 @@ constexpr std::string_view kPlainQuotesRemark = "REM Plain quotes";
 std::string_view commandForReg(std::string_view command, std::size_t pathBackslashes,
                                std::vector<std::size_t>& plainQuotes, std::string& out) {
   plainQuotes.clear();
-  if (command.find('"') == std::string_view::npos && !command.ends_with('\\') && !command.ends_with('%'))
-    return command;
+  if (command.find('"') == std::string_view::npos && !mayEndWithBackslash(command)) return command;
   out.clear();
   std::size_t backslashes = 0;
   std::size_t expanded = 0;  // backslashes the expansion just before brings
@@ -452,17 +451,17 @@ std::string_view commandForReg(std::string_view command, std::size_t pathBacksla
       ++backslashes;
       continue;
     }
-    bool isProgramPath = false;
+    std::size_t tokenBackslashes = 0;
     if (marked || c == '"') {
       ++quotes;
       if (!marked) plainQuotes.push_back(quotes);
       out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
       i += marked ? 1 : 0;
       expanded = 0;
-    } else if (const std::size_t token = c == '%' ? percentToken(command.substr(i), isProgramPath) : 0) {
+    } else if (const std::size_t token = percentToken(command.substr(i), pathBackslashes, tokenBackslashes)) {
       out.append(backslashes, '\\').append(command.substr(i, token));
       i += token - 1;
-      expanded = isProgramPath ? pathBackslashes : 0;
+      expanded = tokenBackslashes;
     } else {
       // Up to the next character that may start a run, a quote or a token.
       std::size_t end = i + 1;
@@ -499,8 +498,7 @@ void appendRegAddData(std::string& out, std::string_view data, bool plain) {
 // Carets are known from the first look at the row's texts.
 bool isPlainCommand(const sdk::RowView& row, bool carets) {
   const std::string_view last = row.parameters.empty() ? row.programFile : row.parameters;
-  return !carets && row.programFile.find(' ') == std::string_view::npos && !last.ends_with('\\') &&
-         !last.ends_with('%');
+  return !carets && row.programFile.find(' ') == std::string_view::npos && !mayEndWithBackslash(last);
 }
 
 void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
@@ -546,11 +544,11 @@ std::string_view commandFromData(std::string_view data, std::size_t pathBackslas
   std::size_t expanded = 0;
   std::size_t i = 0;
   while (i < data.size()) {
-    bool isProgramPath = false;
-    if (const std::size_t token = data[i] == '%' ? percentToken(data.substr(i), isProgramPath) : 0) {
+    std::size_t tokenBackslashes = 0;
+    if (const std::size_t token = percentToken(data.substr(i), pathBackslashes, tokenBackslashes)) {
       out.append(data.substr(i, token));
       i += token;
-      expanded = isProgramPath ? pathBackslashes : 0;
+      expanded = tokenBackslashes;
       continue;
     }
     if (data[i] != '\\' && data[i] != '"') {
@@ -670,7 +668,7 @@ std::string write(const sdk::DocumentView& document) {
   const std::size_t pathStart = out.size() + 8;
   out.append("SET \"PP=");
   if (runtimePath)
-    out.append(document.programPath);
+    out.append(withPathPercentsDoubled(document.programPath));
   else
     appendPathWithCarets(out, document.programPath);
   const std::size_t pathLength = out.size() - pathStart;
@@ -903,10 +901,10 @@ class Reader {
       // cmd takes the value up to the last quote, whatever blanks follow it.
       recognised_ = true;
       storedPath_.assign(text.substr(8, trimmedEnd(text).size() - 9));
-      document_.programPath = withoutPathCarets(storedPath_);
+      document_.programPath = withPathPercentsHalved(withoutPathCarets(storedPath_));
     } else if (text == kRuntimePathMark) {
       // The path was stored as typed; its carets come at run time.
-      document_.programPath = storedPath_;
+      document_.programPath = withPathPercentsHalved(storedPath_);
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {

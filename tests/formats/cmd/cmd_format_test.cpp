@@ -359,29 +359,32 @@ TEST(CmdFormat, VariablesInTheProgramPathKeepTheirNames) {
 // folder, a user's folder) may then hold characters cmd acts on: the file
 // gives them their carets at that moment. Drives and system folders need none.
 TEST(CmdFormat, AProgramPathKnownOnlyWhenTheFileRunsGetsItsCaretsThen) {
+  // A percent sign that starts no reference is text, which cmd keeps only doubled.
   const struct {
     std::string programPath;
     bool caretsWhenRun;
+    std::string stored;
   } cases[] = {
-      {"%~dp0", true},
-      {"%~dp0R&D ^ (x86)\\", true},
-      {"%USERPROFILE%\\Setup\\", true},
-      {"%cdrom%\\%ARCH%\\", true},
-      {"C:\\100%\\", true},
-      {"%cdrom%\\Install\\", false},
-      {"%SystemDrive%\\Apps\\", false},
-      {"%ProgramFiles(x86)%\\R&D\\", false},
-      {"C:\\Apps & Tools\\", false},
-      {"", false},
+      {"%~dp0", true, "%~dp0"},
+      {"%~dp0R&D ^ (x86)\\", true, "%~dp0R&D ^ (x86)\\"},
+      {"%~dp0\\", true, "%~dp0\\"},
+      {"%~dp050%\\", true, "%~dp050%%\\"},
+      {"%USERPROFILE%\\Setup\\", true, "%USERPROFILE%\\Setup\\"},
+      {"%cdrom%\\%ARCH%\\", true, "%cdrom%\\%ARCH%\\"},
+      {"C:\\100%\\", false, "C:\\100%%\\"},
+      {"C:\\a%%b\\", false, "C:\\a%%%%b\\"},
+      {"%cdrom%\\Install\\", false, "%cdrom%\\Install\\"},
+      {"%SystemDrive%\\Apps\\", false, "%SystemDrive%\\Apps\\"},
+      {"%ProgramFiles(x86)%\\R&D\\", false, "%ProgramFiles(x86)%\\R^&D\\"},
+      {"C:\\Apps & Tools\\", false, "C:\\Apps ^& Tools\\"},
+      {"", false, ""},
   };
   for (const auto& c : cases) {
     const Document d{{Row{"A", "%PP%a.exe", "/S"}, Row{"*", "xcopy", "/Y %PP%"}}, c.programPath, "", false, 1};
     const std::string written = cmdformat::write(d);
     const bool escapes = written.find("IF DEFINED PP SET \"PP=%PP:^=^^%\"\r\n") != std::string::npos;
     EXPECT_EQ(escapes, c.caretsWhenRun) << written;
-    if (c.caretsWhenRun) {
-      EXPECT_NE(written.find("SET \"PP=" + c.programPath + "\"\r\n"), std::string::npos) << written;
-    }
+    EXPECT_NE(written.find("SET \"PP=" + c.stored + "\"\r\n"), std::string::npos) << written;
     const Document read = cmdformat::read(written);
     EXPECT_EQ(read.programPath, c.programPath) << written;
     EXPECT_EQ(read.rows, d.rows) << written;
@@ -403,7 +406,8 @@ TEST(CmdFormat, TheDriveSearchKeepsVariablesTheComputerHas) {
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
-  for (const char* programPath : {"%CDROM%\\Install (x86) & more\\", "%~dp0", "%~dp0R&D ^ (x86)\\"}) {
+  for (const char* programPath :
+       {"%CDROM%\\Install (x86) & more\\", "%~dp0", "%~dp0R&D ^ (x86)\\", "%~dp0\\", "C:\\100%\\"}) {
     const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
                       {"*", "REGEDIT", "/S %PP%codecs.reg"},
                       {"*", "tool.exe", ""},
