@@ -38,6 +38,47 @@ bool endsWithArgumentFolder(std::string_view text) {
 
 }  // namespace
 
+std::string runtimeEscapes(std::string_view name) {
+  std::string out;
+  std::string_view rest = kRuntimePathEscapes;
+  for (auto at = rest.find("PP"); at != std::string_view::npos; at = rest.find("PP")) {
+    out.append(rest.substr(0, at)).append(name);
+    rest.remove_prefix(at + 2);
+  }
+  return out.append(rest);
+}
+
+std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view line) {
+  constexpr std::string_view kStart = "SET \"";
+  if (!line.starts_with(kStart) || !line.substr(kStart.size()).starts_with(kRuntimeCopyName) || !line.ends_with('"'))
+    return std::nullopt;
+  const std::size_t digits = kStart.size() + kRuntimeCopyName.size();
+  std::size_t equals = digits;
+  while (equals < line.size() && isDigit(line[equals])) ++equals;
+  if (equals == digits || equals >= line.size() - 1 || line[equals] != '=') return std::nullopt;
+  return std::pair{std::string(line.substr(kStart.size(), equals - kStart.size())),
+                   std::string(line.substr(equals + 1, line.size() - equals - 2))};
+}
+
+std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies) {
+  std::string out;
+  for (std::size_t i = 0; i < data.size();) {
+    std::size_t backslashes = 0;
+    const std::size_t token = percentToken(data.substr(i), 0, backslashes);
+    if (token == 0) {
+      out += data[i++];
+      continue;
+    }
+    const std::string_view text = data.substr(i, token);
+    const auto copy = std::find_if(copies.begin(), copies.end(), [text](const auto& c) {
+      return text.size() == c.first.size() + 2 && equalsIgnoringAsciiCase(text.substr(1, c.first.size()), c.first);
+    });
+    out.append(copy == copies.end() ? text : std::string_view(copy->second));
+    i += token;
+  }
+  return out;
+}
+
 bool isPlainVariableName(std::string_view name) {
   return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
     return std::isalnum(c) || std::string_view("_().#$@{}[]~-").find(static_cast<char>(c)) != std::string_view::npos;

@@ -6,8 +6,11 @@
 // runs its carets.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vantrell {
 
@@ -26,6 +29,24 @@ inline constexpr std::string_view kRuntimePathEscapes =
 // Their first line, which tells a reader that SET "PP=..." before it holds
 // the path as typed, without carets of its own.
 inline constexpr std::string_view kRuntimePathMark = kRuntimePathEscapes.substr(0, kRuntimePathEscapes.find('\r'));
+
+// The same lines for another variable's name.
+std::string runtimeEscapes(std::string_view name);
+
+// A command written outside quotes (with carets) never expands a value known
+// only when the file runs, such as %~dp0 or %USERPROFILE%, where it stands:
+// it expands a copy that the file makes before, SET "VT_RUN1=%~dp0", and
+// gives its carets with runtimeEscapes.
+inline constexpr std::string_view kRuntimeCopyName = "VT_RUN";
+
+// A copy's name and the reference it copies, as typed in the command.
+using RuntimeCopies = std::vector<std::pair<std::string, std::string>>;
+
+// The copy a line such as SET "VT_RUN1=%~dp0" makes, or none.
+std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view line);
+
+// The data with every %VT_RUNn% of the copies put back as typed.
+std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies);
 
 std::size_t trailingBackslashes(std::string_view text);
 

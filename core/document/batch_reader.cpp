@@ -180,6 +180,7 @@ void BatchReader::readHeaderLine(std::string_view text) {
   // A path known only when the file runs was stored as typed; its carets
   // come at run time.
   if (text == kRuntimePathMark) setProgramPath(withPathPercentsHalved(storedPath_));
+  if (auto copy = runtimeCopy(text)) copies_.push_back(std::move(*copy));
 }
 
 // The line after its entry name: a description or a value.
@@ -221,8 +222,9 @@ void BatchReader::readValueLine(std::string_view text) {
   // The program file ends at the first blank. The parameters are the rest,
   // each blank-separated piece followed by a blank: the rest as it stands,
   // with a blank added unless it already ends in one.
-  const std::string_view command =
-      typedCommand(dataOf(dropFirst(text, kValueHeadLength), unquoted_), pathBackslashes_, command_);
+  std::string_view data = dataOf(dropFirst(text, kValueHeadLength), unquoted_);
+  if (!copies_.empty()) data = copiesTyped_ = withCopiesTyped(data, copies_);
+  const std::string_view command = typedCommand(data, pathBackslashes_, command_);
   const std::size_t blank = command.find(' ');
   const std::string_view programFile = command.substr(0, blank);
   const std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
@@ -270,6 +272,7 @@ void BatchReader::forgetFile() {
   skipLineFeed_ = false;
   pathBackslashes_ = 0;
   storedPath_.clear();
+  copies_.clear();
 }
 
 void BatchReader::readFile(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/batch_program_path.h"
 #include "core/document/document.h"
 
 namespace vantrell {
@@ -56,6 +57,9 @@ class BatchReader {
   std::size_t pathBackslashes_ = 0;
   // The value of this file's SET "PP=..." line as written.
   std::string storedPath_;
+  // The values this file copies for its commands written outside quotes.
+  RuntimeCopies copies_;
+  std::string copiesTyped_;
   // Room for a line's data with its escapes taken away.
   std::string unquoted_;
   std::string literal_;

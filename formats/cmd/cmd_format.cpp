@@ -300,6 +300,55 @@ bool valueKnownOnlyWhenRun(std::string_view programPath) {
   return false;
 }
 
+// Whether a percent token of a command expands to a value known only when
+// the file runs, which may hold characters cmd acts on: an argument such as
+// %~dp0, or a variable other than the file's own, its drive variable and
+// the system folders. A reference holding a quote is left as typed.
+bool isRuntimeReference(std::string_view token, std::string_view drive) {
+  if (token.size() < 2 || token == "%%" || token.find('"') != std::string_view::npos) return false;
+  // An argument's reference ends with its digit, a variable's with a percent sign.
+  if (!token.ends_with('%')) return token[1] == '~' || (token[1] >= '0' && token[1] <= '9');
+  const std::string_view inner = token.substr(1, token.size() - 2);
+  const std::string name = toLowerAscii(inner.substr(0, inner.find(':')));
+  return name != "pp" && name != "key" && name != "increment" && !equalsIgnoringAsciiCase(name, drive) &&
+         std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), name) ==
+             std::end(kPlainValueVariables);
+}
+
+// The copies a command written outside quotes needs, added to copies once each.
+void collectRuntimeCopies(std::string_view command, std::string_view drive, RuntimeCopies& copies) {
+  for (std::size_t i = command.find('%'); i < command.size(); i = command.find('%', i)) {
+    std::size_t backslashes = 0;
+    const std::size_t length = percentToken(command.substr(i), 0, backslashes);
+    const std::string_view token = command.substr(i, length);
+    if (isRuntimeReference(token, drive) &&
+        std::none_of(copies.begin(), copies.end(), [token](const auto& c) { return c.second == token; }))
+      copies.emplace_back(std::string(kRuntimeCopyName) + std::to_string(copies.size() + 1), std::string(token));
+    i += length;
+  }
+}
+
+// The data with each reference the copies hold replaced by its copy.
+std::string withCopies(std::string_view data, const RuntimeCopies& copies) {
+  std::string out;
+  for (std::size_t i = 0; i < data.size();) {
+    std::size_t backslashes = 0;
+    const std::size_t length = percentToken(data.substr(i), 0, backslashes);
+    if (length == 0) {
+      out += data[i++];
+      continue;
+    }
+    const std::string_view token = data.substr(i, length);
+    const auto copy = std::find_if(copies.begin(), copies.end(), [token](const auto& c) { return c.second == token; });
+    if (copy == copies.end())
+      out.append(token);
+    else
+      out.append("%").append(copy->first).append("%");
+    i += length;
+  }
+  return out;
+}
+
 // How long a written line is once cmd has expanded %KEY% and %PP% in it; the
 // path counts as stored (a value known only when the file runs, as typed).
 std::size_t expandedLength(std::string_view line, std::size_t pathLength) {
@@ -633,8 +682,18 @@ std::string write(const sdk::DocumentView& document) {
   if (document.programPath.find('"') != std::string::npos)
     throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
   std::size_t size = 512 + document.title.size() + document.programPath.size();
-  // Whether a command's program file or parameters need carets.
+  // The path is stored with carets, so that wherever %PP% expands outside
+  // quotes its special characters are text; where it expands inside quotes
+  // it holds none (see appendRegAddData's callers). A value known only when
+  // the file runs gets its carets then.
+  const bool runtimePath = valueKnownOnlyWhenRun(document.programPath);
+  const bool specialPath = runtimePath || needsCarets(document.programPath);
+  // Whether a command's program file or parameters need carets, which puts
+  // its line outside quotes; the values known only when the file runs that
+  // such lines refer to are copied first.
   std::vector<bool> commandCarets(document.rows.size());
+  RuntimeCopies copies;
+  std::string command;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
@@ -642,6 +701,12 @@ std::string write(const sdk::DocumentView& document) {
     commandCarets[i] =
         ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) != 0;
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
+    if ((specialPath || commandCarets[i]) && (row.programFile.find('%') != std::string_view::npos ||
+                                              row.parameters.find('%') != std::string_view::npos)) {
+      command.assign(row.programFile);
+      if (!row.parameters.empty()) command.append(" ").append(row.parameters);
+      collectRuntimeCopies(command, driveVariable(document.programPath), copies);
+    }
   }
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
   countEntries(document.rows, document.increment);
@@ -658,12 +723,6 @@ std::string write(const sdk::DocumentView& document) {
   out.append("SET KEY=").append(kRunOnceExKey).append("\r\n");
   out.append(kIncrementSetting).append(std::to_string(document.increment)).append("\r\n");
   out += driveDetection(document.programPath);
-  // The path is stored with carets, so that wherever %PP% expands outside
-  // quotes its special characters are text; where it expands inside quotes
-  // it holds none (see appendRegAddData's callers). A value known only when
-  // the file runs gets its carets then.
-  const bool runtimePath = valueKnownOnlyWhenRun(document.programPath);
-  const bool specialPath = runtimePath || needsCarets(document.programPath);
   const std::size_t pathBackslashes = expandedTrailingBackslashes(document.programPath);
   const std::size_t pathStart = out.size() + 8;
   out.append("SET \"PP=");
@@ -674,6 +733,8 @@ std::string write(const sdk::DocumentView& document) {
   const std::size_t pathLength = out.size() - pathStart;
   out.append("\"\r\n");
   if (runtimePath) out.append(kRuntimePathEscapes);
+  for (const auto& [name, reference] : copies)
+    out.append("SET \"").append(name).append("=").append(reference).append("\"\r\n").append(runtimeEscapes(name));
   std::string data;
   const auto literalData = [&out, &data](std::string_view text) {
     quoteForRegInto(text, data);
@@ -683,7 +744,7 @@ std::string write(const sdk::DocumentView& document) {
   out += "REG ADD %KEY% /V TITLE /D ";
   literalData(document.title);
   requireReadableLine(out, lineStart, pathLength, [] { return "The title"; });
-  std::string command;
+  std::string copied;
   std::vector<std::size_t> plainQuotes;
   std::size_t entry = 0;
   std::size_t value = 0;
@@ -717,7 +778,9 @@ std::string write(const sdk::DocumentView& document) {
       appendNumber(out, row.programFile.size());
       out += "\r\n";
     }
-    const std::string_view regData = commandForReg(command, pathBackslashes, plainQuotes, data);
+    std::string_view regData = commandForReg(command, pathBackslashes, plainQuotes, data);
+    const bool outsideQuotes = specialPath || needsCarets(regData);
+    if (outsideQuotes && !copies.empty()) regData = copied = withCopies(regData, copies);
     if (!plainQuotes.empty()) {
       lineStart = out.size();
       out += kPlainQuotesRemark;
@@ -730,7 +793,7 @@ std::string write(const sdk::DocumentView& document) {
     }
     lineStart = out.size();
     appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
-    appendRegAddData(out, regData, !specialPath && !needsCarets(regData));
+    appendRegAddData(out, regData, !outsideQuotes);
     requireReadableLine(out, lineStart, pathLength, what);
   }
   return out;
@@ -905,6 +968,8 @@ class Reader {
     } else if (text == kRuntimePathMark) {
       // The path was stored as typed; its carets come at run time.
       document_.programPath = withPathPercentsHalved(storedPath_);
+    } else if (auto copy = runtimeCopy(text)) {
+      copies_.push_back(std::move(*copy));
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {
@@ -993,6 +1058,7 @@ class Reader {
   // Program file and parameters meet where defaultProgramLength says, or
   // where the writer's remark says when that would be wrong.
   void fill(std::size_t row, std::string_view data) {
+    if (!copies_.empty()) data = copiesTyped_ = withCopiesTyped(data, copies_);
     const std::string_view command =
         commandFromData(data, expandedTrailingBackslashes(document_.programPath), plainQuotes_, command_);
     std::size_t split = defaultProgramLength(command);
@@ -1012,6 +1078,8 @@ class Reader {
   std::vector<std::size_t> plainQuotes_;
   std::string command_;
   std::string storedPath_;
+  RuntimeCopies copies_;
+  std::string copiesTyped_;
   std::string text_;
   std::string unescaped_;
   std::string rest_;

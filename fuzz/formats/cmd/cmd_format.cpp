@@ -53,6 +53,12 @@ void checkLines(std::string_view written) {
       line.remove_prefix(name + 1 + kDriveSearch.size());
     }
     if (startsWith(line, "IF DEFINED PP ")) line.remove_prefix(14);
+    // The caret lines of a copy of a value known only when the file runs.
+    if (startsWith(line, "IF DEFINED VT_RUN")) {
+      const std::size_t name = line.find_first_not_of("0123456789", 17);
+      if (name == 17 || name == std::string_view::npos || line[name] != ' ') std::abort();
+      line.remove_prefix(name + 1);
+    }
     if (!startsWith(line, "REG ADD %KEY%") && !startsWith(line, "SET ") && !startsWith(line, "IF EXIST \""))
       std::abort();
     if (!oneCommand(line)) std::abort();

@@ -211,7 +211,10 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
   // The file keeps its registry key in %KEY%; a drive search setting it would
   // send every later line elsewhere.
   Document keyDrive{{{"e", "x", ""}}, "%key%\\tmp\\", "", false, 1};
-  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive})
+  // The file sets these two itself, so a search for them would never run.
+  Document incrementDrive{{{"e", "x", ""}}, "%Increment%\\tmp\\", "", false, 1};
+  Document pathDrive{{{"e", "x", ""}}, "%pp%\\tmp\\", "", false, 1};
+  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive, &incrementDrive, &pathDrive})
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
@@ -286,6 +289,10 @@ TEST(CmdFormat, ALineCmdCouldNotReadWholeIsRefused) {
        {{{std::string(8200, 'd'), "x.exe", ""}}, "", "", false, 1},
        "The description of command 1 "},
       {"many bare quotes", {{{"a", "x.exe", std::string(2000, '"')}}, "", "", false, 1}, "Command 1 "},
+      // cmd reads at most 8,191 characters of the line as written, also
+      // where what it expands to is shorter.
+      {"a path shorter than its name", {{{"a", "x.exe", repeated("%PP%", 2039)}}, "", "", false, 1}, "Command 1 "},
+      {"as written, just within", {{{"a", "x.exe", repeated("%PP%", 2025)}}, "", "", false, 1}, nullptr},
   };
   for (const auto& c : cases) {
     try {
@@ -415,6 +422,8 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
                       {"R&D tools", "b.exe", "/S"},
                       {"Say \"hi\" to 100% (x86) ^ \\", "cmd", "/c echo a & b | c"},
                       {"*", "xcopy", "/Y %PP%"},
+                      {"*", "\\\"%~dp0ab.exe\\\"", "/log=\\\"%TEMP%\\x.log\\\" %HOMEDRIVE%%PP%\\"},
+                      {"*", "xcopy", "/Y %~dp0"},
                       {"*", "c.exe", ""}},
                      programPath,
                      "Installing 100% & more",
@@ -433,6 +442,7 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
       const std::string parameters = d.rows[i].parameters.empty() ? "" : d.rows[i].parameters + " ";
       EXPECT_EQ(document.row(i), (CommandRow{d.rows[i].description, d.rows[i].programFile, parameters})) << programPath;
     }
+    EXPECT_EQ(cmdformat::read(cmdformat::write(d)), d) << programPath;
   }
 }
 

@@ -109,12 +109,19 @@ TEST(CmdUnderWine, RegistryHoldsTheTitleAndEveryCommandInOrder) {
   EXPECT_EQ(commands, expected);
 }
 
+// The variable every file run here finds set, with what cmd would act on.
+constexpr std::string_view kHostileVariable = "VT_TEST_HOSTILE";
+constexpr std::string_view kHostileValue = "R&mkdir PWNED_ENV& (x) ^ !y!";
+
 // What cmd hands to reg for a command, and reg to the registry: \" and a
-// bare " are quotes, %% is a percent sign and %PP% the program path.
-std::string registeredCommand(std::string_view command, std::string_view programPath) {
+// bare " are quotes, %% is a percent sign, %PP% the program path and each
+// of values (a reference and its value) what it stands for.
+std::string registeredCommand(std::string_view command, std::string_view programPath,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
   std::string out;
   for (std::size_t i = 0; i < command.size(); ++i) {
     const std::string_view rest = command.substr(i);
+    const auto value = std::find_if(values.begin(), values.end(), [rest](const auto& v) { return rest.starts_with(v.first); });
     if (rest.starts_with("\\\"") || rest.starts_with("%%")) {
       out += rest[1];
       ++i;
@@ -122,6 +129,9 @@ std::string registeredCommand(std::string_view command, std::string_view program
                (rest[2] == 'P' || rest[2] == 'p') && rest[3] == '%') {
       out += programPath;
       i += 3;
+    } else if (value != values.end()) {
+      out += value->second;
+      i += value->first.size() - 1;
     } else {
       out += rest[0];
     }
@@ -132,6 +142,7 @@ std::string registeredCommand(std::string_view command, std::string_view program
 struct WineCase {
   sdk::Document document;
   std::string programPathValue;  // what %PP% expands to when the file runs
+  std::vector<std::pair<std::string, std::string>> values;  // what other references expand to
 };
 
 // What the registry must hold after the case's file ran.
@@ -150,7 +161,7 @@ Registry expectedRegistry(const WineCase& c) {
     }
     std::string command = row.programFile;
     if (!row.parameters.empty()) command += " " + row.parameters;
-    expected[key][std::string(1, cmdformat::kValueNames[value++])] = registeredCommand(command, c.programPathValue);
+    expected[key][std::string(1, cmdformat::kValueNames[value++])] = registeredCommand(command, c.programPathValue, c.values);
   }
   return expected;
 }
@@ -168,7 +179,7 @@ WineRun runInWine(const std::filesystem::path& folder, const std::vector<WineCas
   if (!std::filesystem::exists(folder / "ex_cmd.dll")) test::copyPlugins(folder, {"ex_cmd.dll"});
   const std::string key = "\"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"";
   std::set<std::string> ours = {"prefix", "ex_cmd.dll", "driver.cmd"};
-  std::string driver = "@ECHO OFF\r\n";
+  std::string driver = "@ECHO OFF\r\nSET \"" + std::string(kHostileVariable) + "=" + std::string(kHostileValue) + "\"\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i)
     ours.insert({"case" + std::to_string(i) + ".cmd", "case" + std::to_string(i) + ".txt"});
   for (const std::size_t i : which) {
@@ -245,6 +256,9 @@ std::string asCommand(std::string text) {
 
 TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothingElse) {
   if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  // No path holds a percent sign: the file keeps one as text, but Wine's cmd
+  // reads the percent signs an expanded %PP% brings once more, which
+  // Windows' does not.
   const std::vector<std::string> programPaths = {"C:\\R&D\\", "C:\\(x86) & | < > ^ !\\", "C:\\caret^", "",
                                                  "C:\\Apps\\"};
   std::vector<WineCase> cases;
@@ -314,16 +328,25 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
   std::filesystem::create_directory(folder);
   const std::string value = windowsPath(folder) + "\\";
   std::vector<WineCase> cases;
-  for (const std::string rest : {"", "Apps & Tools ^ (1)\\", "a^b"}) {
+  const std::string hostile = "%" + std::string(kHostileVariable) + "%";
+  for (const std::string rest : {"", "Apps & Tools ^ (1)\\", "a^b", "\\"}) {
     WineCase c;
     c.document.title = "T";
     c.document.programPath = "%~dp0" + rest;
     c.programPathValue = value + rest;
+    c.values = {{"%~dp0", value}, {hostile, std::string(kHostileValue)}};
     c.document.increment = 1;
     c.document.rows = {{"Plain", "%PP%setup.exe", "/S"},
                        {"*", "%PP%setup.exe", "/S COMPANY=\"R&D\" & echo PWNED > pwned.txt"},
                        {"*", "xcopy", "/Y %PP%"},
-                       {"*", "msiexec", "/i a.msi TARGETDIR=\"%PP%\""}};
+                       {"*", "msiexec", "/i a.msi TARGETDIR=\"%PP%\""},
+                       // The folder and a variable typed in the commands themselves.
+                       {"Typed", "%~dp0setup.exe", "/S COMPANY=\"A B\""},
+                       {"*", "msiexec", "/i a.msi TARGETDIR=\"%~dp0\""},
+                       {"*", "xcopy", "/Y %~dp0"},
+                       {"*", "setup.exe", "/D=\"" + hostile + "\" & echo PWNED > pwned.txt"},
+                       {"*", "plain.exe", "/D=" + hostile},
+                       {"*", "msiexec", "/i a.msi TARGETDIR=\"" + hostile + "%PP%\""}};
     cases.push_back(c);
   }
   std::vector<Registry> expected;
@@ -331,6 +354,7 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
   const WineRun result = runInWineOnceMoreIfDiffering(folder, cases, expected);
   EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(top / "PWNED"));
+  EXPECT_FALSE(std::filesystem::exists(top / "PWNED_ENV"));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
         << "case " << i << ":\n"
