@@ -28,15 +28,14 @@ bool isArgumentFolder(std::string_view argument) {
   return modifiers.find('p') != std::string::npos && modifiers.find_first_not_of("dps") == std::string::npos;
 }
 
-// Whether text ends with an argument reference that gives a folder.
+}  // namespace
+
 bool endsWithArgumentFolder(std::string_view text) {
   const auto percent = text.rfind('%');
   if (percent == std::string_view::npos) return false;
   const std::string_view argument = text.substr(percent + 1);
   return argumentLength(argument) == argument.size() && isArgumentFolder(argument);
 }
-
-}  // namespace
 
 std::string runtimeEscapes(std::string_view name) {
   std::string out;
@@ -85,9 +84,6 @@ bool isPlainVariableName(std::string_view name) {
   });
 }
 
-bool mayEndWithBackslash(std::string_view text) {
-  return text.ends_with('\\') || text.ends_with('%') || endsWithArgumentFolder(text);
-}
 
 std::size_t trailingBackslashes(std::string_view text) {
   const std::size_t last = text.find_last_not_of('\\');

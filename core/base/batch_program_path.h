@@ -63,10 +63,17 @@ std::size_t expandedTrailingBackslashes(std::string_view programPath);
 // letter case), one for the folder of an argument, none for the rest.
 std::size_t percentToken(std::string_view text, std::size_t pathBackslashes, std::size_t& backslashes);
 
+// Whether text ends with an argument reference that gives a folder (%~dp0).
+bool endsWithArgumentFolder(std::string_view text);
+
 // Whether text may end with a backslash once cmd has expanded it: it ends
-// with one, with a %VARIABLE% (%PP% among them) or with an argument's folder
-// (%~dp0).
-bool mayEndWithBackslash(std::string_view text);
+// with one, with a %VARIABLE% (%PP% among them) or with an argument's folder.
+// Asked of nearly every command written, so its last byte is looked at first.
+inline bool mayEndWithBackslash(std::string_view text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  return last == '\\' || last == '%' || (last >= '0' && last <= '9' && endsWithArgumentFolder(text));
+}
 
 // A variable's name that needs no caret wherever its reference stays as
 // typed (an undefined variable): letters, digits and the marks that are

@@ -328,6 +328,30 @@ void collectRuntimeCopies(std::string_view command, std::string_view drive, Runt
   }
 }
 
+// The copies the commands written outside quotes need: those of rows whose
+// texts need carets, or of every row when the path does.
+RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPath,
+                              const std::vector<bool>& commandCarets) {
+  RuntimeCopies copies;
+  std::string command;
+  for (std::size_t i = 0; i < document.rows.size(); ++i) {
+    const sdk::RowView& row = document.rows[i];
+    if (!(specialPath || commandCarets[i]) ||
+        (row.programFile.find('%') == std::string_view::npos && row.parameters.find('%') == std::string_view::npos))
+      continue;
+    command.assign(row.programFile);
+    if (!row.parameters.empty()) command.append(" ").append(row.parameters);
+    collectRuntimeCopies(command, driveVariable(document.programPath), copies);
+  }
+  return copies;
+}
+
+// SET "VT_RUN1=..." and its caret lines, for each copy.
+void appendRuntimeCopies(std::string& out, const RuntimeCopies& copies) {
+  for (const auto& [name, reference] : copies)
+    out.append("SET \"").append(name).append("=").append(reference).append("\"\r\n").append(runtimeEscapes(name));
+}
+
 // The data with each reference the copies hold replaced by its copy.
 std::string withCopies(std::string_view data, const RuntimeCopies& copies) {
   std::string out;
@@ -550,7 +574,10 @@ bool isPlainCommand(const sdk::RowView& row, bool carets) {
   return !carets && row.programFile.find(' ') == std::string_view::npos && !mayEndWithBackslash(last);
 }
 
-void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
+// Kept out of line, as is appendValueLineHead: made part of write(), whose
+// body is large, these appends were no longer put in place by the compiler,
+// and a long list's Save took a tenth longer.
+[[gnu::noinline]] void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
   out += '"';
   out.append(row.programFile);
   if (!row.parameters.empty()) out.append(" ").append(row.parameters);
@@ -565,7 +592,7 @@ void appendNumber(std::string& out, std::size_t number) {
 
 // "REG ADD %KEY%\NNN /V X /D ", the head of a command's value line, put
 // together in one piece: a long list writes it thousands of times.
-void appendValueLineHead(std::string& out, std::size_t entryNumber, char valueName) {
+[[gnu::noinline]] void appendValueLineHead(std::string& out, std::size_t entryNumber, char valueName) {
   char head[] = "REG ADD %KEY%\\NNN /V X /D ";
   head[14] = static_cast<char>('0' + entryNumber / 100 % 10);
   head[15] = static_cast<char>('0' + entryNumber / 10 % 10);
@@ -689,25 +716,20 @@ std::string write(const sdk::DocumentView& document) {
   const bool runtimePath = valueKnownOnlyWhenRun(document.programPath);
   const bool specialPath = runtimePath || needsCarets(document.programPath);
   // Whether a command's program file or parameters need carets, which puts
-  // its line outside quotes; the values known only when the file runs that
-  // such lines refer to are copied first.
+  // its line outside quotes.
   std::vector<bool> commandCarets(document.rows.size());
-  RuntimeCopies copies;
-  std::string command;
+  bool anyCommandCarets = false;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
     requireOneLine(row.description, what, seen);
     commandCarets[i] =
         ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) != 0;
+    anyCommandCarets = anyCommandCarets || commandCarets[i];
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
-    if ((specialPath || commandCarets[i]) && (row.programFile.find('%') != std::string_view::npos ||
-                                              row.parameters.find('%') != std::string_view::npos)) {
-      command.assign(row.programFile);
-      if (!row.parameters.empty()) command.append(" ").append(row.parameters);
-      collectRuntimeCopies(command, driveVariable(document.programPath), copies);
-    }
   }
+  const RuntimeCopies copies =
+      specialPath || anyCommandCarets ? runtimeCopiesOf(document, specialPath, commandCarets) : RuntimeCopies();
   if (document.increment < 1) throw std::runtime_error("The increment must be at least 1.");
   countEntries(document.rows, document.increment);
   if (seen.notUtf8) return write(InUtf8(document).view);
@@ -733,8 +755,7 @@ std::string write(const sdk::DocumentView& document) {
   const std::size_t pathLength = out.size() - pathStart;
   out.append("\"\r\n");
   if (runtimePath) out.append(kRuntimePathEscapes);
-  for (const auto& [name, reference] : copies)
-    out.append("SET \"").append(name).append("=").append(reference).append("\"\r\n").append(runtimeEscapes(name));
+  appendRuntimeCopies(out, copies);
   std::string data;
   const auto literalData = [&out, &data](std::string_view text) {
     quoteForRegInto(text, data);
@@ -744,6 +765,7 @@ std::string write(const sdk::DocumentView& document) {
   out += "REG ADD %KEY% /V TITLE /D ";
   literalData(document.title);
   requireReadableLine(out, lineStart, pathLength, [] { return "The title"; });
+  std::string command;
   std::string copied;
   std::vector<std::size_t> plainQuotes;
   std::size_t entry = 0;
