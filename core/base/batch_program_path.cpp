@@ -10,13 +10,19 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The length of an argument reference after its percent sign: a digit, or
-// "~", modifier letters and a digit; 0 for anything else.
+// The length of an argument reference after its percent sign: a digit or
+// "*", or "~", modifier letters and a digit; 0 for anything else.
 std::size_t argumentLength(std::string_view afterPercent) {
-  if (!afterPercent.empty() && isDigit(afterPercent[0])) return 1;
+  if (!afterPercent.empty() && (isDigit(afterPercent[0]) || afterPercent[0] == '*')) return 1;
   if (!afterPercent.starts_with('~')) return 0;
   std::size_t end = 1;
   while (end < afterPercent.size() && std::isalpha(static_cast<unsigned char>(afterPercent[end]))) ++end;
+  // %~$PATH:1 looks the argument up in the folders a variable lists.
+  if (end < afterPercent.size() && afterPercent[end] == '$') {
+    const auto colon = afterPercent.find(':', end);
+    if (colon == std::string_view::npos) return 0;
+    end = colon + 1;
+  }
   return end < afterPercent.size() && isDigit(afterPercent[end]) ? end + 1 : 0;
 }
 

@@ -316,22 +316,57 @@ bool isRuntimeReference(std::string_view token, std::string_view drive) {
 }
 
 // The copies a command written outside quotes needs, added to copies once each.
-void collectRuntimeCopies(std::string_view command, std::string_view drive, RuntimeCopies& copies) {
-  for (std::size_t i = command.find('%'); i < command.size(); i = command.find('%', i)) {
+// Each percent token of text, in order.
+template <typename Visit>
+void forEachPercentToken(std::string_view text, Visit visit) {
+  for (std::size_t i = text.find('%'); i < text.size(); i = text.find('%', i)) {
     std::size_t backslashes = 0;
-    const std::size_t length = percentToken(command.substr(i), 0, backslashes);
-    const std::string_view token = command.substr(i, length);
-    if (isRuntimeReference(token, drive) &&
-        std::none_of(copies.begin(), copies.end(), [token](const auto& c) { return c.second == token; }))
-      copies.emplace_back(std::string(kRuntimeCopyName) + std::to_string(copies.size() + 1), std::string(token));
+    const std::size_t length = percentToken(text.substr(i), 0, backslashes);
+    visit(text.substr(i, length));
     i += length;
   }
+}
+
+// The longest line that copies a reference: SET "VT_RUNnnnn=...".
+constexpr std::size_t kCopyLineOverhead = 20;
+
+// Adds the copies of row's command once each, named VT_RUN and a number
+// that no reference of the document nor another copy uses (taken, in lower
+// case, which grows with each name given).
+void collectRuntimeCopies(std::string_view command, std::size_t row, std::string_view drive,
+                          std::vector<std::string>& taken, RuntimeCopies& copies) {
+  forEachPercentToken(command, [&](std::string_view token) {
+    if (!isRuntimeReference(token, drive) ||
+        std::any_of(copies.begin(), copies.end(), [token](const auto& c) { return c.second == token; }))
+      return;
+    if (token.size() + kCopyLineOverhead > kMaxLineLength)
+      throw std::runtime_error("Command " + std::to_string(row + 1) + " refers to a variable of " +
+                               std::to_string(token.size()) + " characters, whose copy makes a line longer than the " +
+                               std::to_string(kMaxLineLength) + " cmd reads.");
+    std::string name;
+    for (std::size_t n = copies.size() + 1; name.empty() || std::find(taken.begin(), taken.end(), name) != taken.end();
+         ++n)
+      name = toLowerAscii(std::string(kRuntimeCopyName) + std::to_string(n));
+    taken.push_back(name);
+    copies.emplace_back(std::string(kRuntimeCopyName) + name.substr(kRuntimeCopyName.size()), std::string(token));
+  });
 }
 
 // The copies the commands written outside quotes need: those of rows whose
 // texts need carets, or of every row when the path does.
 RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPath,
                               const std::vector<bool>& commandCarets) {
+  // A variable the user named like a copy keeps its name to itself.
+  std::vector<std::string> taken;
+  const auto noteTaken = [&taken](std::string_view token) {
+    if (token.size() > 2 && startsWithIgnoringAsciiCase(token.substr(1), kRuntimeCopyName) && token.ends_with('%'))
+      taken.push_back(toLowerAscii(token.substr(1, token.size() - 2)));
+  };
+  forEachPercentToken(document.programPath, noteTaken);
+  for (const sdk::RowView& row : document.rows) {
+    forEachPercentToken(row.programFile, noteTaken);
+    forEachPercentToken(row.parameters, noteTaken);
+  }
   RuntimeCopies copies;
   std::string command;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
@@ -341,9 +376,28 @@ RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPat
       continue;
     command.assign(row.programFile);
     if (!row.parameters.empty()) command.append(" ").append(row.parameters);
-    collectRuntimeCopies(command, driveVariable(document.programPath), copies);
+    collectRuntimeCopies(command, i, driveVariable(document.programPath), taken, copies);
   }
   return copies;
+}
+
+// Raises the error for a text that refers to an argument of the batch file
+// itself (%1, %*, %0): whoever runs the file gives it, usually in quotes, and
+// a quote in a value cmd expands can end the quotes of the line it lands in.
+// The ~ forms (%~1, %~dp0) come without their quotes.
+template <typename What>
+void requireNoQuotedArgument(std::string_view text, What what) {
+  if (text.find('%') == std::string_view::npos) return;
+  forEachPercentToken(text, [&](std::string_view token) {
+    if (token == "%*")
+      throw std::runtime_error(std::string(what()) +
+                               " refers to %*, the arguments of the batch file, which may hold quotes that cmd cannot "
+                               "keep as text; %~1, %~2 and so on give each without its quotes.");
+    if (token.size() == 2 && token[1] >= '0' && token[1] <= '9')
+      throw std::runtime_error(std::string(what()) + " refers to " + std::string(token) +
+                               ", an argument of the batch file, which may hold quotes that cmd cannot keep as text; "
+                               "%~" + token[1] + " gives it without its quotes.");
+  });
 }
 
 // SET "VT_RUN1=..." and its caret lines, for each copy.
@@ -549,6 +603,31 @@ std::string_view commandForReg(std::string_view command, std::size_t pathBacksla
   return out;
 }
 
+// Data with carets in its text but none in its percent tokens: cmd expands
+// those before it reads carets, so a caret in %ProgramFiles(x86)% would
+// change the name. What a token expands to is text or a copy with carets
+// of its own. Only a plain %NAME% goes without carets: any other token
+// (%PP:)=)%, %:a|b%) gets its carets as text does, since cmd leaves part of
+// a reference with a colon it cannot expand on the line, and the readers
+// take carets and quotes as they come.
+void appendDataWithCarets(std::string& out, std::string_view data) {
+  for (std::size_t i = 0; i < data.size();) {
+    std::size_t backslashes = 0;
+    const std::size_t token = percentToken(data.substr(i), 0, backslashes);
+    if (token == 0) {
+      if (needsCaret(data[i])) out += '^';
+      out += data[i++];
+      continue;
+    }
+    const std::string_view text = data.substr(i, token);
+    if (text.size() < 3 || !text.ends_with('%') || isPlainVariableName(text.substr(1, text.size() - 2)))
+      out.append(text);
+    else
+      appendWithCarets(out, text);
+    i += token;
+  }
+}
+
 // A REG ADD line whose /D data is text already escaped for reg. Data that cmd
 // would read as it stands goes between plain quotes, as the editor has always
 // written it; any other is written outside quotes for cmd with carets.
@@ -558,7 +637,7 @@ void appendRegAddData(std::string& out, std::string_view data, bool plain) {
     out.append("\"").append(data).append("\"");
   } else {
     out.append("^\"");
-    appendWithCarets(out, data);
+    appendDataWithCarets(out, data);
     out.append("^\"");
   }
   out += " /f\r\n";
@@ -708,6 +787,7 @@ std::string write(const sdk::DocumentView& document) {
       document.programPath, [] { return "The program path"; }, seen);
   if (document.programPath.find('"') != std::string::npos)
     throw std::runtime_error("The program path holds a double quote, which no folder name can hold.");
+  requireNoQuotedArgument(document.programPath, [] { return "The program path"; });
   std::size_t size = 512 + document.title.size() + document.programPath.size();
   // The path is stored with carets, so that wherever %PP% expands outside
   // quotes its special characters are text; where it expands inside quotes
@@ -723,6 +803,8 @@ std::string write(const sdk::DocumentView& document) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
     requireOneLine(row.description, what, seen);
+    requireNoQuotedArgument(row.programFile, what);
+    requireNoQuotedArgument(row.parameters, what);
     commandCarets[i] =
         ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) != 0;
     anyCommandCarets = anyCommandCarets || commandCarets[i];
@@ -744,8 +826,12 @@ std::string write(const sdk::DocumentView& document) {
   out += "SETLOCAL DISABLEDELAYEDEXPANSION\r\n";
   out.append("SET KEY=").append(kRunOnceExKey).append("\r\n");
   out.append(kIncrementSetting).append(std::to_string(document.increment)).append("\r\n");
+  const auto programPath = [] { return "The program path"; };
+  std::size_t lineStart = out.size();
   out += driveDetection(document.programPath);
+  if (out.size() > lineStart) requireReadableLine(out, lineStart, 0, programPath);
   const std::size_t pathBackslashes = expandedTrailingBackslashes(document.programPath);
+  lineStart = out.size();
   const std::size_t pathStart = out.size() + 8;
   out.append("SET \"PP=");
   if (runtimePath)
@@ -754,6 +840,7 @@ std::string write(const sdk::DocumentView& document) {
     appendPathWithCarets(out, document.programPath);
   const std::size_t pathLength = out.size() - pathStart;
   out.append("\"\r\n");
+  requireReadableLine(out, lineStart, 0, programPath);
   if (runtimePath) out.append(kRuntimePathEscapes);
   appendRuntimeCopies(out, copies);
   std::string data;
@@ -761,7 +848,7 @@ std::string write(const sdk::DocumentView& document) {
     quoteForRegInto(text, data);
     appendRegAddData(out, data, !needsCarets(data));
   };
-  std::size_t lineStart = out.size();
+  lineStart = out.size();
   out += "REG ADD %KEY% /V TITLE /D ";
   literalData(document.title);
   requireReadableLine(out, lineStart, pathLength, [] { return "The title"; });

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "core/base/batch_program_path.h"
 #include "core/base/text_codec.h"
 #include "core/document/batch_reader.h"
 #include "core/plugins/plugin_host.h"
@@ -29,6 +30,24 @@ std::string repeated(std::string_view text, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += text;
   return out;
+}
+
+// The text with no reference to an argument of the batch file (%1, %*),
+// which the writer refuses in commands: each such percent sign doubled.
+std::string withoutArguments(std::string text) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < text.size() && !changed;) {
+      std::size_t backslashes = 0;
+      const std::size_t token = percentToken(std::string_view(text).substr(i), 0, backslashes);
+      if (token == 2 && (text[i + 1] == '*' || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
+        text.insert(i, "%");
+        changed = true;
+      }
+      i += token ? token : 1;
+    }
+  }
+  return text;
 }
 
 // Texts made of the characters that trouble batch files: blanks, quotes,
@@ -66,7 +85,7 @@ class DocumentGenerator {
       std::string description = continuation ? "*" : text(4);
       if (description == "*" && !continuation) description = "x";
       valuesInEntry = continuation ? valuesInEntry + 1 : 1;
-      d.rows.push_back(Row{description, text(3), text(5)});
+      d.rows.push_back(Row{description, withoutArguments(text(3)), withoutArguments(text(5))});
     }
     return d;
   }
@@ -214,10 +233,18 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
   // The file sets these two itself, so a search for them would never run.
   Document incrementDrive{{{"e", "x", ""}}, "%Increment%\\tmp\\", "", false, 1};
   Document pathDrive{{{"e", "x", ""}}, "%pp%\\tmp\\", "", false, 1};
-  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive, &incrementDrive, &pathDrive})
+  // Whoever runs the file gives its arguments, usually in quotes, which no
+  // line can take safely; the ~ forms come without them.
+  Document argument{{{"e", "a.exe", "/D=%1"}}, "", "", false, 1};
+  Document allArguments{{{"e", "a.exe", "%* &"}}, "", "", false, 1};
+  Document argumentPath{{{"e", "%PP%a.exe", ""}}, "%0\\", "", false, 1};
+  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive, &incrementDrive, &pathDrive,
+                            &argument, &allArguments, &argumentPath})
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
+  const Document withoutQuotes{{{"e", "a.exe", "/D=%~1 %~dp0 %~$PATH:1 %%1"}}, "", "", false, 1};
+  EXPECT_EQ(cmdformat::read(cmdformat::write(withoutQuotes)), withoutQuotes);
 
   // A smaller increment is advice only where there is one.
   for (const int increment : {1, 2}) {
@@ -293,6 +320,12 @@ TEST(CmdFormat, ALineCmdCouldNotReadWholeIsRefused) {
       // where what it expands to is shorter.
       {"a path shorter than its name", {{{"a", "x.exe", repeated("%PP%", 2039)}}, "", "", false, 1}, "Command 1 "},
       {"as written, just within", {{{"a", "x.exe", repeated("%PP%", 2025)}}, "", "", false, 1}, nullptr},
+      {"a long program path", {{{"a", "%PP%x.exe", ""}}, "C:\\" + std::string(8190, 'p'), "", false, 1},
+       "The program path "},
+      {"a long drive search", {{{"a", "%PP%x.exe", ""}}, "%cdrom%\\" + std::string(8150, 'p'), "", false, 1},
+       "The program path "},
+      {"a long variable copied", {{{"a", "x.exe", "%" + std::string(8180, 'v') + "% &"}}, "", "", false, 1},
+       "Command 1 "},
   };
   for (const auto& c : cases) {
     try {
@@ -410,6 +443,33 @@ TEST(CmdFormat, TheDriveSearchKeepsVariablesTheComputerHas) {
   // Windows' own variables are never searched for.
   for (const char* path : {"%LOCALAPPDATA%\\Setup\\", "%PUBLIC%\\Setup\\", "%ProgramW6432%\\Setup\\"})
     EXPECT_EQ(cmdformat::write(Document{{}, path, "", false, 1}).find("FOR %%D"), std::string::npos) << path;
+}
+
+// A line with carets refers to a copy of a value known only when the file
+// runs, named so that no variable of the document is taken for it, and keeps
+// the names of other variables whole.
+TEST(CmdFormat, ValuesKnownOnlyWhenTheFileRunsAreCopiedUnderFreeNames) {
+  const Document d{{{"A", "\\\"%~dp0a.exe\\\"", "/S"},
+                    {"*", "b.exe", "%VT_RUN1% %vt_run3%"},
+                    {"*", "c.exe", "%USERPROFILE%\\x \\\"q\\\""},
+                    {"*", "d.exe", "%ProgramFiles(x86)%\\x \\\"q\\\""}},
+                   "",
+                   "",
+                   false,
+                   1};
+  const std::string written = cmdformat::write(d);
+  EXPECT_NE(written.find("SET \"VT_RUN2=%~dp0\"\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("SET \"VT_RUN4=%USERPROFILE%\"\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("SET \"VT_RUN1="), std::string::npos) << written;
+  EXPECT_NE(written.find("^\"d.exe %ProgramFiles(x86)%\\x"), std::string::npos) << written;
+  EXPECT_EQ(cmdformat::read(written), d) << written;
+  vantrell::Document document;
+  BatchReader reader(document);
+  reader.feed(written);
+  reader.finishFile();
+  ASSERT_EQ(document.rowCount(), d.rows.size());
+  EXPECT_EQ(document.row(0).programFile, d.rows[0].programFile);
+  EXPECT_EQ(document.row(2).parameters, d.rows[2].parameters + " ");
 }
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {

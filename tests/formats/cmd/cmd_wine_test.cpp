@@ -179,7 +179,8 @@ WineRun runInWine(const std::filesystem::path& folder, const std::vector<WineCas
   if (!std::filesystem::exists(folder / "ex_cmd.dll")) test::copyPlugins(folder, {"ex_cmd.dll"});
   const std::string key = "\"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\"";
   std::set<std::string> ours = {"prefix", "ex_cmd.dll", "driver.cmd"};
-  std::string driver = "@ECHO OFF\r\nSET \"" + std::string(kHostileVariable) + "=" + std::string(kHostileValue) + "\"\r\n";
+  std::string driver = "@ECHO OFF\r\nSET \"" + std::string(kHostileVariable) + "=" + std::string(kHostileValue) +
+                       "\"\r\nSET \"VT_RUN1=mine\"\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i)
     ours.insert({"case" + std::to_string(i) + ".cmd", "case" + std::to_string(i) + ".txt"});
   for (const std::size_t i : which) {
@@ -334,7 +335,10 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
     c.document.title = "T";
     c.document.programPath = "%~dp0" + rest;
     c.programPathValue = value + rest;
-    c.values = {{"%~dp0", value}, {hostile, std::string(kHostileValue)}};
+    c.values = {{"%~dp0", value},
+                {hostile, std::string(kHostileValue)},
+                {"%ProgramFiles(x86)%", "C:\\Program Files (x86)"},
+                {"%VT_RUN1%", "mine"}};
     c.document.increment = 1;
     c.document.rows = {{"Plain", "%PP%setup.exe", "/S"},
                        {"*", "%PP%setup.exe", "/S COMPANY=\"R&D\" & echo PWNED > pwned.txt"},
@@ -346,7 +350,12 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
                        {"*", "xcopy", "/Y %~dp0"},
                        {"*", "setup.exe", "/D=\"" + hostile + "\" & echo PWNED > pwned.txt"},
                        {"*", "plain.exe", "/D=" + hostile},
-                       {"*", "msiexec", "/i a.msi TARGETDIR=\"" + hostile + "%PP%\""}};
+                       {"*", "msiexec", "/i a.msi TARGETDIR=\"" + hostile + "%PP%\""},
+                       // A system folder's name stays whole on a line with carets.
+                       {"*", "%ProgramFiles(x86)%\\App\\setup.exe", "/S \"x\""},
+                       // A variable named like the file's copies keeps its own value.
+                       {"*", "b.exe", "%VT_RUN1%"},
+                       {"*", "c.exe", "%VT_RUN1% \"&\""}};
     cases.push_back(c);
   }
   std::vector<Registry> expected;
