@@ -120,28 +120,35 @@ void appendPathWithCarets(std::string& out, std::string_view path) {
 // (! " & ( ) < > ^ |, pairs of them told apart by one test).
 // As flags: a small struct of bools would be put together in memory and
 // read back whole, which stalls the processor on every text.
-enum TextBytes : unsigned { kLowBytes = 1, kHighBytes = 2, kCaretBytes = 4 };
+// kArgumentBytes: a percent sign before a digit or "*", as every reference
+// to an argument of the batch file has (seen where it may be, never missed).
+enum TextBytes : unsigned { kLowBytes = 1, kHighBytes = 2, kCaretBytes = 4, kArgumentBytes = 8 };
 
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using Mask16 = signed char __attribute__((vector_size(16)));
 using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
+bool anySet(Mask16 mask) {
+  const Words2 words = reinterpret_cast<Words2>(mask);
+  return (words[0] | words[1]) != 0;
+}
+
 struct ByteMasks {
   Mask16 low{};
   Mask16 high{};
   Mask16 caret{};
+  Mask16 argument{};
 
   void add(Bytes16 c) {
     low |= c < 0x1B;
     high |= c > 0x7F;
     caret |= ((c - 0x21) < 2) | (c == '&') | ((c & 0xFE) == '(') | ((c | 2) == '>') | (c == '^') | (c == '|');
   }
+  // Sixteen pairs of bytes, each byte of first followed in the text by the
+  // same lane of next: a percent sign before a digit or "*".
+  void addPairs(Bytes16 first, Bytes16 next) { argument |= (first == '%') & ((next - '0' < 10) | (next == '*')); }
 };
 
-bool anySet(Mask16 mask) {
-  const Words2 words = reinterpret_cast<Words2>(mask);
-  return (words[0] | words[1]) != 0;
-}
 
 template <typename Word>
 Word load(const char* p) {
@@ -153,7 +160,7 @@ Word load(const char* p) {
 // Up to sixteen bytes as one vector, made in registers from loads that may
 // overlap (seeing a byte twice changes nothing here); what the text does not
 // fill is a letter that none of the tests takes.
-Bytes16 shortChunk(const char* p, std::size_t size) {
+[[gnu::always_inline]] inline Bytes16 shortChunk(const char* p, std::size_t size) {
   constexpr std::uint64_t kLetters = 0x6161616161616161u;
   std::uint64_t first = kLetters;
   std::uint64_t second = kLetters;
@@ -171,15 +178,27 @@ Bytes16 shortChunk(const char* p, std::size_t size) {
 
 TextBytes bytesOf(std::string_view text) {
   ByteMasks masks;
-  if (text.size() <= 16) {
-    masks.add(shortChunk(text.data(), text.size()));
+  const char* const p = text.data();
+  const std::size_t size = text.size();
+  if (size <= 16) {
+    masks.add(shortChunk(p, size));
+    // The same lanes of the text less its last byte and of the text less its
+    // first are the text's neighbouring bytes.
+    if (size >= 2) masks.addPairs(shortChunk(p, size - 1), shortChunk(p + 1, size - 1));
   } else {
-    for (std::size_t i = 0; i + 16 <= text.size(); i += 16) masks.add(load<Bytes16>(text.data() + i));
-    // The last sixteen bytes, some of them seen already.
-    masks.add(load<Bytes16>(text.data() + text.size() - 16));
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+      const Bytes16 chunk = load<Bytes16>(p + i);
+      masks.add(chunk);
+      if (i + 17 <= size) masks.addPairs(chunk, load<Bytes16>(p + i + 1));
+    }
+    // The last sixteen bytes, some of them seen already, and the pairs that
+    // end there.
+    masks.add(load<Bytes16>(p + size - 16));
+    masks.addPairs(load<Bytes16>(p + size - 17), load<Bytes16>(p + size - 16));
   }
   return static_cast<TextBytes>((anySet(masks.low) ? kLowBytes : 0u) | (anySet(masks.high) ? kHighBytes : 0u) |
-                                (anySet(masks.caret) ? kCaretBytes : 0u));
+                                (anySet(masks.caret) ? kCaretBytes : 0u) |
+                                (anySet(masks.argument) ? kArgumentBytes : 0u));
 }
 
 bool needsCarets(std::string_view text) { return (bytesOf(text) & kCaretBytes) != 0; }
@@ -356,16 +375,22 @@ void collectRuntimeCopies(std::string_view command, std::size_t row, std::string
 // texts need carets, or of every row when the path does.
 RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPath,
                               const std::vector<bool>& commandCarets) {
-  // A variable the user named like a copy keeps its name to itself.
+  // A variable the user named like a copy keeps its name to itself: every
+  // VT_RUN and number a text holds is taken, however its percent signs pair.
   std::vector<std::string> taken;
-  const auto noteTaken = [&taken](std::string_view token) {
-    if (token.size() > 2 && startsWithIgnoringAsciiCase(token.substr(1), kRuntimeCopyName) && token.ends_with('%'))
-      taken.push_back(toLowerAscii(token.substr(1, token.size() - 2)));
+  const auto noteTaken = [&taken](std::string_view text) {
+    const std::string lower = toLowerAscii(text);
+    const std::string name = toLowerAscii(kRuntimeCopyName);
+    for (auto at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+      std::size_t end = at + name.size();
+      while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9') ++end;
+      taken.push_back(lower.substr(at, end - at));
+    }
   };
-  forEachPercentToken(document.programPath, noteTaken);
+  noteTaken(document.programPath);
   for (const sdk::RowView& row : document.rows) {
-    forEachPercentToken(row.programFile, noteTaken);
-    forEachPercentToken(row.parameters, noteTaken);
+    noteTaken(row.programFile);
+    noteTaken(row.parameters);
   }
   RuntimeCopies copies;
   std::string command;
@@ -387,7 +412,6 @@ RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPat
 // The ~ forms (%~1, %~dp0) come without their quotes.
 template <typename What>
 void requireNoQuotedArgument(std::string_view text, What what) {
-  if (text.find('%') == std::string_view::npos) return;
   forEachPercentToken(text, [&](std::string_view token) {
     if (token == "%*")
       throw std::runtime_error(std::string(what()) +
@@ -613,7 +637,7 @@ std::string_view commandForReg(std::string_view command, std::size_t pathBacksla
 void appendDataWithCarets(std::string& out, std::string_view data) {
   for (std::size_t i = 0; i < data.size();) {
     std::size_t backslashes = 0;
-    const std::size_t token = percentToken(data.substr(i), 0, backslashes);
+    const std::size_t token = data[i] == '%' ? percentToken(data.substr(i), 0, backslashes) : 0;
     if (token == 0) {
       if (needsCaret(data[i])) out += '^';
       out += data[i++];
@@ -803,10 +827,13 @@ std::string write(const sdk::DocumentView& document) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
     requireOneLine(row.description, what, seen);
-    requireNoQuotedArgument(row.programFile, what);
-    requireNoQuotedArgument(row.parameters, what);
-    commandCarets[i] =
-        ((requireOneLine(row.programFile, what, seen) | requireOneLine(row.parameters, what, seen)) & kCaretBytes) != 0;
+    const TextBytes programFile = requireOneLine(row.programFile, what, seen);
+    const TextBytes parameters = requireOneLine(row.parameters, what, seen);
+    if ((programFile | parameters) & kArgumentBytes) {
+      requireNoQuotedArgument(row.programFile, what);
+      requireNoQuotedArgument(row.parameters, what);
+    }
+    commandCarets[i] = ((programFile | parameters) & kCaretBytes) != 0;
     anyCommandCarets = anyCommandCarets || commandCarets[i];
     size += 2 * (row.description.size() + row.programFile.size() + row.parameters.size()) + 100;
   }

@@ -243,6 +243,13 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));
+  // Wherever the reference stands in a text of any length.
+  for (const std::size_t before : {0, 7, 14, 15, 16, 30, 31, 47})
+    for (const std::size_t after : {0, 1, 17})
+      EXPECT_THROW(cmdformat::write(Document{{{"e", "a.exe", std::string(before, 'a') + "%1" + std::string(after, 'b')}},
+                                             "", "", false, 1}),
+                   std::runtime_error)
+          << before << " " << after;
   const Document withoutQuotes{{{"e", "a.exe", "/D=%~1 %~dp0 %~$PATH:1 %%1"}}, "", "", false, 1};
   EXPECT_EQ(cmdformat::read(cmdformat::write(withoutQuotes)), withoutQuotes);
 
