@@ -1,6 +1,8 @@
 #include "core/base/json_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/base/text_codec.h"
 
@@ -48,14 +50,31 @@ void appendEscaped(std::string& out, std::string_view utf8) {
   out.append(utf8.substr(copied));
 }
 
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
+
+// Whether none of the sixteen bytes at p needs an escape or is beyond ASCII.
+bool plainChunk(const char* p) {
+  Bytes16 c;
+  std::memcpy(&c, p, sizeof c);
+  const Words2 marks = reinterpret_cast<Words2>((c < 0x20) | (c == '"') | (c == '\\') | (c > 0x7F));
+  return (marks[0] | marks[1]) == 0;
+}
+
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  if (isAscii(text))
-    appendEscaped(out, text);
+  // Most of a long list's text is plain ASCII, which goes out sixteen bytes
+  // at a time; ASCII bytes are the same in any reading of the rest.
+  std::size_t plain = 0;
+  while (plain + 16 <= text.size() && plainChunk(text.data() + plain)) plain += 16;
+  out.append(text.substr(0, plain));
+  const std::string_view rest = text.substr(plain);
+  if (isAscii(rest))
+    appendEscaped(out, rest);
   else
-    appendEscaped(out, toUtf8(text));
+    appendEscaped(out, toUtf8(rest));
   out += '"';
 }
 

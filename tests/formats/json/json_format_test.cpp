@@ -67,6 +67,13 @@ TEST(JsonFormat, TextsThatAreNotUtf8AreWrittenAsWindows1252) {
   const Document read = readJson(writeJson(d));
   EXPECT_EQ(read.rows[0].description, "Caf\xC3\xA9");
   EXPECT_EQ(read.rows[0].parameters, "\xE2\x82\xAC");
+  // Also after plain text long enough to go out in whole pieces.
+  const std::string plain(40, 'a');
+  const Document longer{{Row{plain + "Caf\xE9", plain + "\"q\"\\\t" + plain, plain + "caf\xC3\xA9"}}, "", "", false, 1};
+  const Document readLonger = readJson(writeJson(longer));
+  EXPECT_EQ(readLonger.rows[0].description, plain + "Caf\xC3\xA9");
+  EXPECT_EQ(readLonger.rows[0].programFile, longer.rows[0].programFile);
+  EXPECT_EQ(readLonger.rows[0].parameters, longer.rows[0].parameters);
 }
 
 // The fast parser refuses a byte-order mark; the reader behind it takes it.
