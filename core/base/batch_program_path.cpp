@@ -66,22 +66,12 @@ std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view 
 }
 
 std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies) {
-  std::string out;
-  for (std::size_t i = 0; i < data.size();) {
-    std::size_t backslashes = 0;
-    const std::size_t token = percentToken(data.substr(i), 0, backslashes);
-    if (token == 0) {
-      out += data[i++];
-      continue;
-    }
-    const std::string_view text = data.substr(i, token);
-    const auto copy = std::find_if(copies.begin(), copies.end(), [text](const auto& c) {
-      return text.size() == c.first.size() + 2 && equalsIgnoringAsciiCase(text.substr(1, c.first.size()), c.first);
-    });
-    out.append(copy == copies.end() ? text : std::string_view(copy->second));
-    i += token;
-  }
-  return out;
+  return withTokensReplaced(data, [&copies](std::string_view token) -> std::optional<std::string_view> {
+    for (const auto& [name, reference] : copies)
+      if (token.size() == name.size() + 2 && equalsIgnoringAsciiCase(token.substr(1, name.size()), name))
+        return reference;
+    return std::nullopt;
+  });
 }
 
 bool isPlainVariableName(std::string_view name) {

@@ -48,6 +48,7 @@ std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view 
 // The data with every %VT_RUNn% of the copies put back as typed.
 std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies);
 
+
 std::size_t trailingBackslashes(std::string_view text);
 
 // The backslashes the Program Path ends with once it has expanded: %~dp0 and
@@ -62,6 +63,25 @@ std::size_t expandedTrailingBackslashes(std::string_view programPath);
 // backslashes its value is known to end with: pathBackslashes for %PP% (any
 // letter case), one for the folder of an argument, none for the rest.
 std::size_t percentToken(std::string_view text, std::size_t pathBackslashes, std::size_t& backslashes);
+
+// The data with each percent token for which replacement gives a text (a
+// std::optional<std::string_view>) replaced by that text.
+template <typename Replacement>
+std::string withTokensReplaced(std::string_view data, Replacement replacement) {
+  std::string out;
+  for (std::size_t i = 0; i < data.size();) {
+    std::size_t backslashes = 0;
+    const std::size_t length = percentToken(data.substr(i), 0, backslashes);
+    if (length == 0) {
+      out += data[i++];
+      continue;
+    }
+    const std::string_view token = data.substr(i, length);
+    out.append(replacement(token).value_or(token));
+    i += length;
+  }
+  return out;
+}
 
 // Whether text ends with an argument reference that gives a folder (%~dp0).
 bool endsWithArgumentFolder(std::string_view text);

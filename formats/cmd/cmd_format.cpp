@@ -432,23 +432,12 @@ void appendRuntimeCopies(std::string& out, const RuntimeCopies& copies) {
 
 // The data with each reference the copies hold replaced by its copy.
 std::string withCopies(std::string_view data, const RuntimeCopies& copies) {
-  std::string out;
-  for (std::size_t i = 0; i < data.size();) {
-    std::size_t backslashes = 0;
-    const std::size_t length = percentToken(data.substr(i), 0, backslashes);
-    if (length == 0) {
-      out += data[i++];
-      continue;
-    }
-    const std::string_view token = data.substr(i, length);
-    const auto copy = std::find_if(copies.begin(), copies.end(), [token](const auto& c) { return c.second == token; });
-    if (copy == copies.end())
-      out.append(token);
-    else
-      out.append("%").append(copy->first).append("%");
-    i += length;
-  }
-  return out;
+  std::string named;
+  return withTokensReplaced(data, [&](std::string_view token) -> std::optional<std::string_view> {
+    for (const auto& [name, reference] : copies)
+      if (reference == token) return named.assign("%").append(name).append("%");
+    return std::nullopt;
+  });
 }
 
 // How long a written line is once cmd has expanded %KEY% and %PP% in it; the
