@@ -80,7 +80,6 @@ bool isPlainVariableName(std::string_view name) {
   });
 }
 
-
 std::size_t trailingBackslashes(std::string_view text) {
   const std::size_t last = text.find_last_not_of('\\');
   return last == std::string_view::npos ? text.size() : text.size() - 1 - last;

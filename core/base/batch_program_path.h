@@ -48,7 +48,6 @@ std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view 
 // The data with every %VT_RUNn% of the copies put back as typed.
 std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies);
 
-
 std::size_t trailingBackslashes(std::string_view text);
 
 // The backslashes the Program Path ends with once it has expanded: %~dp0 and

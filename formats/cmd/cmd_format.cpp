@@ -149,7 +149,6 @@ struct ByteMasks {
   void addPairs(Bytes16 first, Bytes16 next) { argument |= (first == '%') & ((next - '0' < 10) | (next == '*')); }
 };
 
-
 template <typename Word>
 Word load(const char* p) {
   Word word;
@@ -160,7 +159,7 @@ Word load(const char* p) {
 // Up to sixteen bytes as one vector, made in registers from loads that may
 // overlap (seeing a byte twice changes nothing here); what the text does not
 // fill is a letter that none of the tests takes.
-[[gnu::always_inline]] inline Bytes16 shortChunk(const char* p, std::size_t size) {
+Bytes16 shortChunk(const char* p, std::size_t size) {
   constexpr std::uint64_t kLetters = 0x6161616161616161u;
   std::uint64_t first = kLetters;
   std::uint64_t second = kLetters;
@@ -299,6 +298,14 @@ std::string driveDetection(std::string_view programPath) {
 // Whether the Program Path's value is known only when the file runs, and
 // may then hold characters cmd acts on: it refers to anything but the drive
 // variable the file sets and the system folders.
+// Whether a variable's value is one the file knows to hold nothing cmd acts
+// on: the drive variable it sets, or a system folder.
+bool isPlainValueVariable(std::string_view name, std::string_view drive) {
+  return (!drive.empty() && equalsIgnoringAsciiCase(name, drive)) ||
+         std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), toLowerAscii(name)) !=
+             std::end(kPlainValueVariables);
+}
+
 bool valueKnownOnlyWhenRun(std::string_view programPath) {
   const std::string_view drive = driveVariable(programPath);
   for (std::size_t i = programPath.find('%'); i < programPath.size(); i = programPath.find('%', i)) {
@@ -309,11 +316,7 @@ bool valueKnownOnlyWhenRun(std::string_view programPath) {
     }
     // An argument such as %~dp0 ends without a percent sign of its own.
     if (programPath[i + reference - 1] != '%') return true;
-    const std::string name = toLowerAscii(programPath.substr(i + 1, reference - 2));
-    const bool plain = (!drive.empty() && equalsIgnoringAsciiCase(name, drive)) ||
-                       std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), name) !=
-                           std::end(kPlainValueVariables);
-    if (!plain) return true;
+    if (!isPlainValueVariable(programPath.substr(i + 1, reference - 2), drive)) return true;
     i += reference;
   }
   return false;
@@ -329,12 +332,9 @@ bool isRuntimeReference(std::string_view token, std::string_view drive) {
   if (!token.ends_with('%')) return token[1] == '~' || (token[1] >= '0' && token[1] <= '9');
   const std::string_view inner = token.substr(1, token.size() - 2);
   const std::string name = toLowerAscii(inner.substr(0, inner.find(':')));
-  return name != "pp" && name != "key" && name != "increment" && !equalsIgnoringAsciiCase(name, drive) &&
-         std::find(std::begin(kPlainValueVariables), std::end(kPlainValueVariables), name) ==
-             std::end(kPlainValueVariables);
+  return name != "pp" && name != "key" && name != "increment" && !isPlainValueVariable(name, drive);
 }
 
-// The copies a command written outside quotes needs, added to copies once each.
 // Each percent token of text, in order.
 template <typename Visit>
 void forEachPercentToken(std::string_view text, Visit visit) {
@@ -392,6 +392,7 @@ RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPat
     noteTaken(row.programFile);
     noteTaken(row.parameters);
   }
+  const std::string_view drive = driveVariable(document.programPath);
   RuntimeCopies copies;
   std::string command;
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
@@ -401,7 +402,7 @@ RuntimeCopies runtimeCopiesOf(const sdk::DocumentView& document, bool specialPat
       continue;
     command.assign(row.programFile);
     if (!row.parameters.empty()) command.append(" ").append(row.parameters);
-    collectRuntimeCopies(command, i, driveVariable(document.programPath), taken, copies);
+    collectRuntimeCopies(command, i, drive, taken, copies);
   }
   return copies;
 }

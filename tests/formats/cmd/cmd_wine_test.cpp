@@ -414,10 +414,10 @@ TEST(CmdUnderWine, AFileReadBackAndSavedAgainRegistersTheSameCommands) {
   std::vector<WineCase> cases;
   std::vector<Registry> expected;
   for (const sdk::Document& written : test::backslashDocuments()) {
-    WineCase first{written, written.programPath};
+    WineCase first{written, written.programPath, {}};
     cases.push_back(first);
     expected.push_back(expectedRegistry(first));
-    cases.push_back({readByTheBuiltInReader(written), written.programPath});
+    cases.push_back({readByTheBuiltInReader(written), written.programPath, {}});
     for (sdk::Row& row : first.document.rows)
       if (!row.parameters.empty()) row.parameters += ' ';
     expected.push_back(expectedRegistry(first));
