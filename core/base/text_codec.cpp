@@ -103,12 +103,28 @@ std::optional<std::string> converted(const char* to, const char* from, std::stri
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* const lastEight = bytes.size() >= 8 ? bytes.data() + bytes.size() - 8 : nullptr;
   while (!bytes.empty()) {
-    // Plain ASCII, the bulk of most texts, eight bytes at a time.
-    std::uint64_t word;
-    if (bytes.size() >= 8 && (std::memcpy(&word, bytes.data(), 8), (word & 0x8080808080808080u) == 0)) {
-      bytes.remove_prefix(8);
+    // Plain ASCII, the bulk of most texts, sixteen bytes at a time, then
+    // eight; the last few of a text of eight or more in the one load that
+    // ends with them.
+    if (bytes.size() >= 16 && ((word(bytes.data()) | word(bytes.data() + 8)) & kHighBits) == 0) {
+      bytes.remove_prefix(16);
       continue;
+    }
+    if (bytes.size() >= 8) {
+      if ((word(bytes.data()) & kHighBits) == 0) {
+        bytes.remove_prefix(8);
+        continue;
+      }
+    } else if (lastEight && (word(lastEight) & kHighBits) == 0) {
+      return true;
     }
     const std::size_t length = sequenceLength(bytes);
     if (length == 0) return false;

@@ -202,6 +202,7 @@ void openWithPlugin(const std::filesystem::path& plugin, const std::string& file
   callLoad(plugin, fileName, blocks);
   const std::size_t count = checkedRowCount(blocks.rows.value);
   Document loaded;
+  loaded.reserveRows(count);
   for (std::size_t i = 0; i < count; ++i) {
     const TKolom& row = blocks.rows.value[i];
     loaded.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));

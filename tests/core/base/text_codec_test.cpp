@@ -31,5 +31,26 @@ TEST(TextCodec, RejectsOverlongAndOutOfRangeSequences) {
   EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
 }
 
+// Plain ASCII is passed over in words of eight and sixteen bytes and a text's
+// last few bytes in one load, so a sequence is tried at every place of texts
+// around those lengths.
+TEST(TextCodec, SequencesAreJudgedWhereverTheyStand) {
+  const struct {
+    std::string sequence;
+    bool valid;
+  } cases[] = {
+      {"\xC3\xA9", true},          {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},             {"\x80", false},         {"\xE2\x82", false},
+      {"\xED\xA0\x80", false},     {"\xC0\xAF", false},
+  };
+  for (const auto& c : cases)
+    for (std::size_t length = 0; length <= 40; ++length)
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text(length, 'a');
+        text.insert(at, c.sequence);
+        EXPECT_EQ(isValidUtf8(text), c.valid) << "length " << length << " at " << at;
+      }
+}
+
 }  // namespace
 }  // namespace vantrell
