@@ -34,6 +34,14 @@ bool isArgumentFolder(std::string_view argument) {
   return modifiers.find('p') != std::string::npos && modifiers.find_first_not_of("dps") == std::string::npos;
 }
 
+// Variables Windows sets itself; a Program Path starting with any other
+// %VARIABLE% gets that variable set from the drive holding the rest of the path.
+constexpr std::string_view kSystemVariables[] = {
+    "systemdrive", "systemroot",         "windir",  "programfiles", "programw6432", "commonprogramfiles",
+    "programdata", "commonprogramw6432", "temp",    "tmp",          "userprofile",  "allusersprofile",
+    "appdata",     "localappdata",       "public",  "homedrive",    "homepath",     "username",
+    "userdomain",  "computername",       "comspec", "cd",           "logonserver",  "onedrive"};
+
 }  // namespace
 
 bool endsWithArgumentFolder(std::string_view text) {
@@ -78,6 +86,21 @@ bool isPlainVariableName(std::string_view name) {
   return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
     return std::isalnum(c) || std::string_view("_().#$@{}[]~-").find(static_cast<char>(c)) != std::string_view::npos;
   });
+}
+
+std::string_view driveVariable(std::string_view programPath) {
+  if (programPath.size() < 3 || programPath.front() != '%') return {};
+  const auto close = programPath.find('%', 1);
+  if (close == std::string_view::npos || close == 1) return {};
+  const std::string_view variable = programPath.substr(1, close - 1);
+  const bool plainName = std::all_of(variable.begin(), variable.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_';
+  });
+  if (!plainName || programPath.find_first_not_of('\\', close + 1) == std::string_view::npos ||
+      std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
+          std::end(kSystemVariables))
+    return {};
+  return variable;
 }
 
 std::size_t trailingBackslashes(std::string_view text) {

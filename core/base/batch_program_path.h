@@ -2,8 +2,8 @@
 // What the install batch file's writer and both of its readers must agree on
 // about percent signs and the Program Path (%PP%): how cmd reads a percent
 // sign, how many backslashes a reference's value ends with (which reg's
-// escapes count), and the lines that give a value known only when the file
-// runs its carets.
+// escapes count), the lines that give a value known only when the file runs
+// its carets, and which variable a drive search sets.
 
 #include <cstddef>
 #include <optional>
@@ -47,6 +47,13 @@ std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view 
 
 // The data with every %VT_RUNn% of the copies put back as typed.
 std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies);
+
+// The variable a Program Path such as %cdrom%\Apps\ starts with, which the
+// file sets to the drive holding the rest of the path; empty when it needs
+// none: the path starts with no variable of a plain name (letters, digits
+// and "_"), with one Windows sets itself, or holds nothing after it but
+// backslashes. Answer files find the drive by the same rule.
+std::string_view driveVariable(std::string_view programPath);
 
 std::size_t trailingBackslashes(std::string_view text);
 

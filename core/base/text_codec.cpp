@@ -133,6 +133,12 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool holdsUtf8BeyondAscii(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80 && sequenceLength(bytes.substr(i)) > 1) return true;
+  return false;
+}
+
 std::string toUtf8(std::string_view bytes) {
   if (isValidUtf8(bytes)) return std::string(bytes);
   // One decoder for the process, not one per thread: a thread's object with a

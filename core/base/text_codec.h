@@ -10,6 +10,11 @@ namespace vantrell {
 
 bool isValidUtf8(std::string_view bytes);
 
+// Whether the bytes hold at least one UTF-8 sequence beyond ASCII: a text
+// that is no valid UTF-8 but holds one was put together from texts in two
+// encodings, and no single decoding gives all of it back.
+bool holdsUtf8BeyondAscii(std::string_view bytes);
+
 // The text as UTF-8: unchanged when it already is, else decoded as Windows-1252.
 std::string toUtf8(std::string_view bytes);
 

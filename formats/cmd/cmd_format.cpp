@@ -23,14 +23,6 @@ namespace {
 constexpr std::string_view kProgramLengthRemark = "REM Program file length ";
 constexpr std::string_view kIncrementSetting = "SET INCREMENT=";
 
-// Variables Windows sets itself; a Program Path starting with any other
-// %VARIABLE% gets that variable set from the drive holding the rest of the path.
-constexpr std::string_view kSystemVariables[] = {
-    "systemdrive", "systemroot",         "windir",  "programfiles", "programw6432", "commonprogramfiles",
-    "programdata", "commonprogramw6432", "temp",    "tmp",          "userprofile",  "allusersprofile",
-    "appdata",     "localappdata",       "public",  "homedrive",    "homepath",     "username",
-    "userdomain",  "computername",       "comspec", "cd",           "logonserver",  "onedrive"};
-
 // Variables whose values are a drive or a system folder, which never hold a
 // character cmd acts on. The drive variable the file sets itself is another;
 // every other value is only known when the file runs (%~dp0, %USERPROFILE%).
@@ -242,23 +234,6 @@ std::size_t defaultProgramLength(std::string_view command) {
 
 namespace {
 
-// The variable a Program Path such as %cdrom%\Apps\ starts with, which the
-// file sets to the drive holding the rest of the path; empty when it needs none.
-std::string_view driveVariable(std::string_view programPath) {
-  if (programPath.size() < 3 || programPath.front() != '%') return {};
-  const auto close = programPath.find('%', 1);
-  if (close == std::string_view::npos || close == 1) return {};
-  const std::string_view variable = programPath.substr(1, close - 1);
-  const bool plainName = std::all_of(variable.begin(), variable.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-  if (!plainName || programPath.find_first_not_of('\\', close + 1) == std::string_view::npos ||
-      std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
-          std::end(kSystemVariables))
-    return {};
-  return variable;
-}
-
 // The rest of the path as the drive search tests it: %VARIABLE% references
 // expand, any other percent sign is text.
 std::string searchedRest(std::string_view rest) {
@@ -295,9 +270,6 @@ std::string driveDetection(std::string_view programPath) {
          searchedRest(programPath.substr(variable.size() + 2)) + "\" SET " + name + "=%%D:\r\n";
 }
 
-// Whether the Program Path's value is known only when the file runs, and
-// may then hold characters cmd acts on: it refers to anything but the drive
-// variable the file sets and the system folders.
 // Whether a variable's value is one the file knows to hold nothing cmd acts
 // on: the drive variable it sets, or a system folder.
 bool isPlainValueVariable(std::string_view name, std::string_view drive) {
@@ -306,6 +278,9 @@ bool isPlainValueVariable(std::string_view name, std::string_view drive) {
              std::end(kPlainValueVariables);
 }
 
+// Whether the Program Path's value is known only when the file runs, and
+// may then hold characters cmd acts on: it refers to anything but the drive
+// variable the file sets and the system folders.
 bool valueKnownOnlyWhenRun(std::string_view programPath) {
   const std::string_view drive = driveVariable(programPath);
   for (std::size_t i = programPath.find('%'); i < programPath.size(); i = programPath.find('%', i)) {

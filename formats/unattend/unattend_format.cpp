@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <forward_list>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
@@ -13,6 +14,7 @@
 
 #include "core/base/ascii_case.h"
 #include "core/base/atomic_file.h"
+#include "core/base/batch_program_path.h"
 #include "core/base/text_codec.h"
 
 namespace vantrell::unattendformat {
@@ -23,12 +25,6 @@ constexpr const char* kWcmNamespace = "http://schemas.microsoft.com/WMIConfig/20
 constexpr const char* kShellSetup = "Microsoft-Windows-Shell-Setup";
 constexpr std::string_view kDriveSearchStart =
     "cmd /c FOR %D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%D:";
-
-// Variables Windows always sets; a Program Path starting with any other
-// %VARIABLE% gets that variable from the drive holding the rest of the path.
-constexpr std::string_view kSystemVariables[] = {"systemdrive",     "systemroot", "windir",    "programfiles",
-                                                 "programdata",     "temp",       "tmp",       "userprofile",
-                                                 "allusersprofile", "appdata",    "homedrive", "commonprogramfiles"};
 
 // Element names compare without their namespace prefix. Every node of a list
 // is asked for its name, and most names have no prefix: one search finds
@@ -177,18 +173,14 @@ std::string replacedIgnoringCase(std::string text, std::string_view from, std::s
   return text;
 }
 
-// The command that finds the drive of a %cdrom%-style Program Path, or nothing.
+// The command that finds the drive of a %cdrom%-style Program Path, or
+// nothing, by the batch files' rule. It runs from the command line, where
+// the rest's %VARIABLE% references expand and any other percent sign stays.
 std::optional<std::string> driveSearch(std::string_view programPath) {
-  if (programPath.size() < 3 || programPath.front() != '%') return std::nullopt;
-  const auto close = programPath.find('%', 1);
-  if (close == std::string_view::npos || close == 1) return std::nullopt;
-  const std::string_view variable = programPath.substr(1, close - 1);
-  const std::string_view rest = programPath.substr(close + 1);
-  if (rest.find_first_not_of('\\') == std::string_view::npos || rest.find_first_of("%\"") != std::string_view::npos ||
-      variable.find_first_of(" \"&|<>^") != std::string_view::npos ||
-      std::find(std::begin(kSystemVariables), std::end(kSystemVariables), toLowerAscii(variable)) !=
-          std::end(kSystemVariables))
-    return std::nullopt;
+  const std::string_view variable = driveVariable(programPath);
+  if (variable.empty()) return std::nullopt;
+  const std::string_view rest = programPath.substr(variable.size() + 2);
+  if (rest.find('"') != std::string_view::npos) return std::nullopt;
   return std::string(kDriveSearchStart) + std::string(rest) + "\" SETX " + std::string(variable) + " %D: /M";
 }
 
@@ -513,7 +505,8 @@ std::string_view declaredEncoding(const pugi::xml_document& xml) {
 // An existing file's tree. The parser reads UTF-16, UTF-32 and Latin-1 as
 // such and any other text as UTF-8. A text in the Windows code page (declared
 // so, or declaring nothing while being no UTF-8) is decoded first; one in any
-// other 8-bit encoding is refused, as its other texts would come out garbled.
+// other 8-bit encoding is refused, as its other texts would come out garbled,
+// and so is one that declares nothing and mixes UTF-8 with other bytes.
 // A document type that declares entities is refused too: the references to
 // them would be written back as plain text.
 pugi::xml_document parseExisting(std::string_view existing) {
@@ -527,6 +520,10 @@ pugi::xml_document parseExisting(std::string_view existing) {
         !equalsIgnoringAsciiCase(declared, "cp1252"))
       throw std::runtime_error("The answer file is written in the encoding " + std::string(declared) +
                                ", in which its other texts could not be kept. It was left as it is.");
+    if (declared.empty() && holdsUtf8BeyondAscii(existing))
+      throw std::runtime_error(
+          "The answer file holds texts in UTF-8 and others in another encoding, which could not all be kept. It was "
+          "left as it is.");
     decoded = toUtf8(existing);
     existing = decoded;
     xml = parse(existing, kKeepEverything);
@@ -561,6 +558,14 @@ std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A formatter may put an element's text on a line of its own. A text that
+// holds a line break (read as a line feed, whatever the file's) loses the
+// blanks and line breaks at its ends, which no command or description
+// means; a text on one line is kept exactly as written.
+std::string_view withoutLayout(std::string_view text) {
+  return text.find('\n') == std::string_view::npos ? text : trimmed(text);
 }
 
 std::size_t programLength(std::string_view command) {
@@ -632,11 +637,23 @@ long orderOf(const char* text) {
   return copy.empty() || *end != '\0' ? std::numeric_limits<long>::max() : value;
 }
 
-// The tree as text, with the place for the commands in it once: its name is
-// changed until the file holds no other text like it.
+// A name for the place that the text does not hold: "vantrell-commands-"
+// and a number longer than any that follows those words in it.
+std::string unusedPlaceName(std::string_view text) {
+  constexpr std::string_view kStem = "vantrell-commands-";
+  std::size_t longest = 0;
+  for (auto at = text.find(kStem); at != std::string_view::npos; at = text.find(kStem, at + 1)) {
+    const std::string_view after = text.substr(at + kStem.size());
+    longest = std::max(longest, std::min(after.find_first_not_of("0123456789"), after.size()));
+  }
+  return std::string(kStem) + std::string(longest + 1, '1');
+}
+
+// The tree as text, with the place for the commands in it once: when the
+// file holds text like it, the place is renamed once and printed again.
 std::pair<std::string, std::size_t> textWithPlace(const pugi::xml_document& xml, pugi::xml_node place,
                                                   std::size_t sizeHint) {
-  for (int n = 1;; ++n) {
+  for (;;) {
     std::string tree;
     tree.reserve(sizeHint);
     StringWriter writer(tree);
@@ -652,8 +669,28 @@ std::pair<std::string, std::size_t> textWithPlace(const pugi::xml_document& xml,
       tree.erase(at, mark.size());
       return {std::move(tree), at};
     }
-    place.set_name(("vantrell-commands-" + std::to_string(n)).c_str());
+    place.set_name(unusedPlaceName(tree).c_str());
   }
+}
+
+// Whether a file's line breaks are carriage return and line feed: its first
+// one is, in UTF-8 or either UTF-16.
+bool breaksLinesWithCrLf(std::string_view file) {
+  const auto feed = file.find('\n');
+  if (feed == std::string_view::npos) return false;
+  return (feed >= 1 && file[feed - 1] == '\r') || (feed >= 2 && file[feed - 2] == '\r' && file[feed - 1] == '\0');
+}
+
+// The parser reads every line break as a line feed, which XML makes of
+// each; a file written with carriage returns gets them back before each.
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (auto feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
+    out.append(text.substr(0, feed)).append("\r\n");
+    text.remove_prefix(feed + 1);
+  }
+  return out.append(text);
 }
 
 }  // namespace
@@ -703,14 +740,30 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
   out.append(tree, 0, at);
   appendCommands(out, layout, commands);
   out.append(tree, at);
-  return out;
+  return breaksLinesWithCrLf(existing) ? withCrLf(out) : out;
 }
 
 namespace {
 
-// The commands of the text; none when a text in parts was met in a tree
-// read without its blanks.
-std::optional<sdk::LoadedDocument> rowsOf(std::string text, unsigned options) {
+// Whether a text read holds what looks like a reference to an entity
+// (&name;): the parser leaves one to an entity it does not know as it stands.
+bool looksLikeEntityReference(std::string_view text) {
+  const auto isNameByte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '.' || c == '-';
+  };
+  for (auto at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && isNameByte(text[end])) ++end;
+    if (end > at + 1 && end < text.size() && text[end] == ';') return true;
+  }
+  return false;
+}
+
+// The commands of the text, which asWritten gives; none when a text in
+// parts was met in a tree read without its blanks.
+std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& asWritten, unsigned options) {
+  std::string text = asWritten();
   pugi::xml_document xml;
   parseInPlace(xml, text, options);
   bool partsWithoutBlanks = false;
@@ -739,13 +792,22 @@ std::optional<sdk::LoadedDocument> rowsOf(std::string text, unsigned options) {
   };
   std::vector<Found> found;
   found.reserve(kMaxCommands);
+  bool entityLike = false;
   const pugi::xml_node list = listToRead(xml);
   for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
     if (readName(command) != "SynchronousCommand" || isRemoval(command)) continue;
     const CommandFields fields = fieldsOf(command);
-    found.push_back(Found{orderOf(textOf(fields.order).data()), utf8(fields.commandLine), utf8(fields.description)});
+    found.push_back(Found{orderOf(textOf(fields.order).data()), withoutLayout(utf8(fields.commandLine)),
+                          withoutLayout(utf8(fields.description))});
+    entityLike = entityLike || looksLikeEntityReference(found.back().commandLine) ||
+                 looksLikeEntityReference(found.back().description);
   }
   if (partsWithoutBlanks) return std::nullopt;
+  // Such a command would run with the reference as its text.
+  if (entityLike && refersToUndeclaredEntities(asWritten()))
+    throw std::runtime_error(
+        "The answer file refers to entities that it declares itself or nowhere; they are never read, so its "
+        "commands could not be taken as they are meant.");
   // Files written in order, as most are, need no sorting.
   const auto byOrder = [](const Found& a, const Found& b) { return a.order < b.order; };
   if (!std::is_sorted(found.begin(), found.end(), byOrder)) std::stable_sort(found.begin(), found.end(), byOrder);
@@ -786,8 +848,8 @@ sdk::LoadedDocument readFile(const std::string& fileName) {
     return bytes;
   };
   try {
-    if (auto rows = rowsOf(text(), kElementsAndTexts)) return std::move(*rows);
-    return std::move(*rowsOf(text(), kElementsTextsAndBlanks));
+    if (auto rows = rowsOf(text, kElementsAndTexts)) return std::move(*rows);
+    return std::move(*rowsOf(text, kElementsTextsAndBlanks));
   } catch (const SyntaxError& error) {
     std::string asWritten;
     readWholeFile(fileName, asWritten);
@@ -797,8 +859,9 @@ sdk::LoadedDocument readFile(const std::string& fileName) {
 
 sdk::Document read(std::string_view text) {
   try {
-    auto rows = rowsOf(std::string(text), kElementsAndTexts);
-    if (!rows) rows = rowsOf(std::string(text), kElementsTextsAndBlanks);
+    const auto asWritten = [text] { return std::string(text); };
+    auto rows = rowsOf(asWritten, kElementsAndTexts);
+    if (!rows) rows = rowsOf(asWritten, kElementsTextsAndBlanks);
     return sdk::toDocument(std::move(*rows));
   } catch (const SyntaxError& error) {
     throw std::runtime_error(error.placedIn(text));

@@ -91,6 +91,29 @@ TEST(UnattendFormat, ProgramPathIsWrittenOutOrFoundByADriveSearch) {
   EXPECT_EQ(test::commandLines(read), std::vector<std::string>{"%cdrom%\\Apps\\a.exe /S"});
 }
 
+// The batch files' rule: a variable Windows sets itself, or one whose name
+// is no plain one, is a fixed path, never set to a drive machine-wide; a
+// variable in the rest of the path is looked for as the search runs.
+TEST(UnattendFormat, ADriveSearchFollowsTheBatchFilesRule) {
+  const struct {
+    const char* programPath;
+    bool searched;
+  } cases[] = {
+      {"%ProgramFiles(x86)%\\Apps\\", false}, {"%LOCALAPPDATA%\\Apps\\", false},
+      {"%PUBLIC%\\Setup\\", false},           {"%ProgramW6432%\\Apps\\", false},
+      {"%a=b%\\Apps\\", false},               {"%cdrom%\\Apps\\%PROCESSOR_ARCHITECTURE%\\", true},
+      {"%usb_1%\\50% off\\", true},
+  };
+  for (const auto& c : cases) {
+    const Document d{{Row{"A", "%PP%a.exe", "/S"}}, c.programPath, "", false, 1};
+    const std::string xml = unattendformat::write(d, "");
+    EXPECT_EQ(xml.find("SETX") != std::string::npos, c.searched) << xml;
+    const Document read = unattendformat::read(xml);
+    EXPECT_EQ(read.programPath, c.searched ? c.programPath : "") << xml;
+    EXPECT_EQ(test::commandLines(read), std::vector<std::string>{std::string(c.programPath) + "a.exe /S"}) << xml;
+  }
+}
+
 TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
   const Document d = unattendformat::read(dataFile("autounattend-amd64-x86.xml"));
   const std::vector<Row> expected = {
@@ -115,6 +138,21 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
   const std::vector<Row> mixedRows = {Row{"Mixed", "cmd", "/c echo <b> &  done"}, Row{"", "cmd", "/c echo onethree"},
                                       Row{"Setup A&B", "setup.exe", "/q \"A&B\""}};
   EXPECT_EQ(mixed.rows, mixedRows);
+
+  // A formatter's layout: texts on lines of their own, indented.
+  const Document indented = unattendformat::read(R"(<FirstLogonCommands>
+  <SynchronousCommand>
+    <Order>1</Order>
+    <CommandLine>
+      cmd /c echo hi
+    </CommandLine>
+    <Description>
+      Hello
+    </Description>
+  </SynchronousCommand>
+</FirstLogonCommands>)");
+  EXPECT_EQ(indented.rows, std::vector<Row>{(Row{"Hello", "cmd", "/c echo hi"})});
+  EXPECT_NO_THROW(unattendformat::write(indented, ""));
 }
 
 // Orders as people type them: blanks, signs, leading zeros, numbers too long
@@ -158,13 +196,30 @@ TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
   EXPECT_TRUE(unattendformat::read("<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>").rows.empty());
 }
 
-TEST(UnattendFormat, EntitiesAreNeverFetched) {
-  const std::string xml = R"(<?xml version="1.0"?>
+// The parser expands no entity but XML's own and leaves a reference to any
+// other as it stands; a command holding one would run with it as its text.
+TEST(UnattendFormat, EntitiesAreNeitherFetchedNorTakenForText) {
+  for (const char* file : {
+           R"(<?xml version="1.0"?>
 <!DOCTYPE FirstLogonCommands [<!ENTITY secret SYSTEM "file:///etc/passwd">]>
-<FirstLogonCommands><SynchronousCommand><CommandLine>a.exe &secret;</CommandLine></SynchronousCommand></FirstLogonCommands>)";
-  const Document d = unattendformat::read(xml);
-  ASSERT_EQ(d.rows.size(), 1u);
-  EXPECT_EQ(d.rows[0].parameters.find("root:"), std::string::npos);
+<FirstLogonCommands><SynchronousCommand><CommandLine>a.exe &secret;</CommandLine></SynchronousCommand></FirstLogonCommands>)",
+           R"(<!DOCTYPE FirstLogonCommands [<!ENTITY setup "C:\Setup">]>
+<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>&setup;\a.exe /q</CommandLine></SynchronousCommand></FirstLogonCommands>)",
+           R"(<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>b.exe /q</CommandLine>
+<Description>B&nbsp;tools</Description></SynchronousCommand></FirstLogonCommands>)"}) {
+    try {
+      unattendformat::read(file);
+      ADD_FAILURE() << file;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("entities"), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).find("root:"), std::string::npos) << error.what();
+    }
+  }
+  // The same characters written with XML's own entities are the command's text.
+  const Document d = unattendformat::read(
+      "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe &amp;nbsp; &amp; b</CommandLine>"
+      "</SynchronousCommand></FirstLogonCommands>");
+  EXPECT_EQ(test::commandLines(d), std::vector<std::string>{"a.exe &nbsp; & b"});
 }
 
 // The reader parses the text where it lies, overwriting line feeds that end
@@ -307,12 +362,17 @@ TEST(UnattendFormat, WritingIntoAFileKeepsItsLayout) {
   const std::string after = before.substr(0, listStart) + list + before.substr(listEnd);
   const Document d{{Row{"A", "a.exe", "/q"}}, "", "", false, 1};
   EXPECT_EQ(unattendformat::write(d, before), after);
+  // A file written on Windows keeps its carriage returns, the new lines too.
+  const auto withCrLf = [](std::string text) {
+    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, 1, '\r');
+    return text;
+  };
+  EXPECT_EQ(unattendformat::write(d, withCrLf(before)), withCrLf(after));
 
   // Text of the file that looks like the place the writer marks for the commands.
-  const std::string lookalike =
-      "<FirstLogonCommands><!-- <vantrell-commands/> <vantrell-commands-1/> --></FirstLogonCommands>";
-  const std::string written = unattendformat::write(d, lookalike);
-  EXPECT_NE(written.find("<!-- <vantrell-commands/> <vantrell-commands-1/> -->"), std::string::npos) << written;
+  const std::string comment = "<!-- <vantrell-commands/> <vantrell-commands-1/> <vantrell-commands-11/> -->";
+  const std::string written = unattendformat::write(d, "<FirstLogonCommands>" + comment + "</FirstLogonCommands>");
+  EXPECT_NE(written.find(comment), std::string::npos) << written;
   EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
 }
 
@@ -335,6 +395,19 @@ TEST(UnattendFormat, WritingIntoAFileKeepsItsOtherTextsExactly) {
   EXPECT_NE(fromCp1252.find("encoding=\"utf-8\""), std::string::npos) << fromCp1252;
   EXPECT_EQ(valueOf(fromCp1252, "//RegisteredOwner"), "J\xC3\xBCrgen \xE2\x82\xAC");
   EXPECT_EQ(unattendformat::read(fromCp1252).rows, d.rows);
+  // Declaring nothing, the same texts are taken for the Windows code page;
+  // beside a text in UTF-8 no decoding keeps both, so the file is left alone.
+  const std::string undeclared = "<?xml version=\"1.0\"?>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\">"
+                                 "<settings pass=\"specialize\"><component name=\"Microsoft-Windows-Shell-Setup\">"
+                                 "<RegisteredOwner>J\xFCrgen</RegisteredOwner>";
+  const std::string tail = "</component></settings></unattend>";
+  EXPECT_EQ(valueOf(unattendformat::write(d, undeclared + tail), "//RegisteredOwner"), "J\xC3\xBCrgen");
+  try {
+    unattendformat::write(d, undeclared + "<RegisteredOrganization>M\xC3\xBCller</RegisteredOrganization>" + tail);
+    ADD_FAILURE() << "a file mixing two encodings was written";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("left as it is"), std::string::npos) << error.what();
+  }
 
   const std::string typed =
       "<!DOCTYPE unattend>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"><settings pass=\"specialize\">"
