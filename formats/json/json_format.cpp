@@ -59,7 +59,12 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
   return number;
 }
 
-bool isIncrement(std::int64_t value) { return value >= 0 && value <= std::numeric_limits<std::int32_t>::max(); }
+// Any increment the document holds is written, so any is read back; the
+// batch files refuse one below 1 when they are saved.
+bool isIncrement(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+constexpr const char* kIncrementRange = ", outside -2147483648 to 2147483647";
 
 // The error of a text that is no document, naming where in it the fault lies.
 [[noreturn]] void failAt(std::string_view text, std::size_t offset, const std::string& what) {
@@ -120,17 +125,26 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool number_integer(number_integer_t value) override {
+    const Lookahead number(lookahead_);
     if (level_ == Level::InRoot && key_ == Key::Increment) return setIncrement(value);
     return wrongType("a number");
   }
   bool number_unsigned(number_unsigned_t value) override {
+    const Lookahead number(lookahead_);
     if (level_ == Level::InRoot && key_ == Key::Increment)
       return setIncrement(value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())
                               ? std::numeric_limits<std::int64_t>::max()
                               : static_cast<std::int64_t>(value));
     return wrongType("a number");
   }
-  bool number_float(number_float_t, const string_t&) override { return wrongType("a number with a fraction"); }
+  // A whole number beyond 64 bits comes as one with a fraction.
+  bool number_float(number_float_t, const string_t& written) override {
+    const Lookahead number(lookahead_);
+    const bool whole = written.find_first_of(".eE") == std::string::npos;
+    if (whole && level_ == Level::InRoot && key_ == Key::Increment)
+      fail("\"increment\" is " + written + kIncrementRange);
+    return wrongType(whole ? "a number" : "a number with a fraction or an exponent");
+  }
   bool binary(binary_t&) override { return wrongType("binary data"); }
 
   bool string(string_t& value) override {
@@ -222,8 +236,21 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
 
   static unsigned bit(Key key) { return 1u << static_cast<int>(key); }
 
+  // The parser has read one character past a number when it reports it; an
+  // error in a number is placed right after it, on the number's own line.
+  class Lookahead {
+   public:
+    explicit Lookahead(std::size_t& characters) : characters_(characters) { characters_ = 1; }
+    ~Lookahead() { characters_ = 0; }
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
+
+   private:
+    std::size_t& characters_;
+  };
+
   bool setIncrement(std::int64_t value) {
-    if (!isIncrement(value)) fail("\"increment\" is " + std::to_string(value) + ", outside 0 to 2147483647");
+    if (!isIncrement(value)) fail("\"increment\" is " + std::to_string(value) + kIncrementRange);
     document_.increment = static_cast<std::int32_t>(value);
     return true;
   }
@@ -239,7 +266,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   [[noreturn]] void fail(const std::string& what) const {
-    failAt(text_, static_cast<std::size_t>(*reached_ - text_.data()), what);
+    failAt(text_, static_cast<std::size_t>(*reached_ - text_.data()) - lookahead_, what);
   }
 
   std::string_view text_;
@@ -250,6 +277,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   unsigned seen_ = 0;
   int rowKey_ = 0;
   unsigned rowSeen_ = 0;
+  std::size_t lookahead_ = 0;
 };
 
 bool appendRow(const simdjson::dom::element& row, sdk::RowArray& rows) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/formats/awkward_documents.h"
@@ -86,6 +88,12 @@ TEST(JsonFormat, IncrementMayBeANumberOrItsText) {
   const std::string head = R"({"title": "", "programPath": "", "cmdow": false, "rows": [], "increment": )";
   EXPECT_EQ(readJson(head + "7}").increment, 7);
   EXPECT_EQ(readJson(head + "\"12\"}").increment, 12);
+  // What the writer saves the reader opens: the editor takes any whole number.
+  for (const std::int32_t increment : {-5, std::numeric_limits<std::int32_t>::min()}) {
+    const Document d{{Row{"Editor", "ed.exe", "/S"}}, "", "Set", false, increment};
+    EXPECT_EQ(readJson(writeJson(d)), d);
+    EXPECT_EQ(readJson(head + std::to_string(increment) + "}").increment, increment);
+  }
 }
 
 TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
@@ -105,9 +113,17 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
       {"{\"title\": 1}", "\"title\" holds a number"},
       {"{\"cmdow\": \"yes\"}", "\"cmdow\" holds a text"},
       {"{\"increment\": \"2x\"}", "no whole number"},
-      {"{\"increment\": -1}", "outside 0 to 2147483647"},
-      {"{\"increment\": 3000000000}", "outside 0 to 2147483647"},
+      {"{\"increment\": -2147483649}", "outside -2147483648 to 2147483647"},
+      {"{\"increment\": 3000000000}", "outside -2147483648 to 2147483647"},
+      {"{\"increment\": 18446744073709551616}", "is 18446744073709551616, outside"},
+      {"{\"increment\": -9223372036854775809}", "is -9223372036854775809, outside"},
       {"{\"increment\": 1.5}", "a number with a fraction"},
+      {"{\"cmdow\": 1e2}", "\"cmdow\" holds a number with a fraction or an exponent"},
+      {"{\"cmdow\": 18446744073709551616}", "\"cmdow\" holds a number, which"},
+      // A number is placed on its own line, though the parser reads past its end.
+      {"{\n  \"title\": \"\",\n  \"increment\": 3000000000\n}\n", "(line 3, column 26)"},
+      {"{\n \"title\": \"\",\n \"cmdow\": 0\n}", "(line 3, column 12)"},
+      {"{\"rows\": [\n  {\"description\": \"d\", \"programFile\": \"p\", \"parameters\": 5\n  }\n]}\n", "(line 2,"},
       {"{\"rows\": {}}", "\"rows\" holds an object"},
       {"{\"rows\": [\"x\"]}", "\"rows\" holds a text"},
       {"{\"rows\": [{\"description\": null}]}", "\"description\" of row 1 holds null"},

@@ -53,10 +53,14 @@ TEST(WingetFormat, TrailingCommasGoEvenBeforeCommentsAndInsideTextsStay) {
 
 TEST(WingetFormat, AWrongShapeIsAClearError) {
   const struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"", "line 1, column 1"},
+      // The parser would stop at a zero byte and read only what stands before it.
+      {std::string("{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"A.B\"}]}]}\n") + '\0' +
+           ", {\"Packages\": [{\"PackageIdentifier\": \"C.D\"}]}]}",
+       "a zero byte, which JSON cannot hold, stands at line 2, column 1"},
       {"{\"Sources\": [\n{]}", "line 2"},
       {"[]", "the file holds no object"},
       {"{}", "no \"Sources\" list"},
