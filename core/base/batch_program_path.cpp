@@ -123,9 +123,15 @@ std::size_t percentToken(std::string_view text, std::size_t pathBackslashes, std
   }
   const auto close = text.find('%', 1);
   if (close == std::string_view::npos) return 1;
-  if (equalsIgnoringAsciiCase(text.substr(0, close + 1), "%PP%")) backslashes = pathBackslashes;
+  if (isPathReference(text.substr(0, close + 1))) backslashes = pathBackslashes;
   return close + 1;
 }
+
+PathExpansion pathExpansion(std::string_view programPath) {
+  return {expandedTrailingBackslashes(programPath), programPath.empty()};
+}
+
+bool isPathReference(std::string_view token) { return equalsIgnoringAsciiCase(token, "%PP%"); }
 
 std::size_t pathReference(std::string_view path) {
   if (!path.starts_with('%')) return 0;

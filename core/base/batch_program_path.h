@@ -62,6 +62,19 @@ std::size_t trailingBackslashes(std::string_view text);
 // when more are typed after them.
 std::size_t expandedTrailingBackslashes(std::string_view programPath);
 
+// What %PP% brings where it expands: the backslashes the Program Path ends
+// with, and whether it brings nothing at all. After an empty path the
+// backslashes typed before %PP% stand next to what follows it, which reg's
+// escapes count as one run.
+struct PathExpansion {
+  std::size_t backslashes = 0;
+  bool empty = false;
+};
+PathExpansion pathExpansion(std::string_view programPath);
+
+// Whether a percent token refers to the Program Path: %PP% in any letter case.
+bool isPathReference(std::string_view token);
+
 // How long the percent sign at the start of text is as cmd reads it in a
 // batch file: "%%" (a percent sign), an argument such as %1 or %~dp0, a
 // %VARIABLE% reference, or a lone percent sign (which cmd drops); 0 when

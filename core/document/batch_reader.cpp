@@ -113,24 +113,30 @@ std::size_t appendTypedRun(std::string_view data, std::size_t start, std::size_t
 
 // The command as the editor had it when the writer put it in a value line's
 // data: for reg, the writer doubles the backslashes before a quote and at the
-// end of the data, counting those that %PP% ends with (pathBackslashes) when
-// it expands just before them. A bare quote stays as it is, as does data
-// without a quote or a trailing backslash.
-std::string_view typedCommand(std::string_view data, std::size_t pathBackslashes, std::string& buffer) {
+// end of the data, counting those that %PP% ends with (path.backslashes) when
+// it expands just before them, or those typed before an empty one. A bare
+// quote stays as it is, as does data without a quote or a trailing backslash.
+std::string_view typedCommand(std::string_view data, const PathExpansion& path, std::string& buffer) {
   if (data.find('"') == std::string_view::npos && !data.ends_with('\\')) return data;
   buffer.clear();
   std::size_t expanded = 0;
+  std::size_t before = 0;  // the backslashes right before, typed or expanded
   std::size_t i = 0;
   while (i < data.size()) {
     std::size_t tokenBackslashes = 0;
-    if (const std::size_t token = percentToken(data.substr(i), pathBackslashes, tokenBackslashes)) {
+    if (const std::size_t token = percentToken(data.substr(i), path.backslashes, tokenBackslashes)) {
+      const bool vanishes = path.empty && isPathReference(data.substr(i, token));
       buffer.append(data.substr(i, token));
-      expanded = tokenBackslashes;
+      before = expanded = vanishes ? before : tokenBackslashes;
       i += token;
       continue;
     }
+    before = 0;
     if (data[i] == '\\') {
+      const std::size_t start = i;
       i = appendTypedRun(data, i, expanded, buffer);
+      // A run kept as typed stands before a token or another character.
+      if (i < data.size() && data[i - 1] == '\\') before = expanded + (i - start);
     } else {
       // Up to the next character that may start a token or a run.
       const std::size_t end = std::min(data.find_first_of("%\\", i + 1), data.size());
@@ -203,7 +209,7 @@ void BatchReader::readEntryLine(std::string_view text) {
 void BatchReader::setProgramPath(std::string_view path) {
   DocumentHeader header = document_.header();
   header.programPath = std::string(path);
-  pathBackslashes_ = expandedTrailingBackslashes(path);
+  pathEnd_ = pathExpansion(path);
   document_.setHeader(std::move(header));
 }
 
@@ -224,7 +230,7 @@ void BatchReader::readValueLine(std::string_view text) {
   // with a blank added unless it already ends in one.
   std::string_view data = dataOf(dropFirst(text, kValueHeadLength), unquoted_);
   if (!copies_.empty()) data = copiesTyped_ = withCopiesTyped(data, copies_);
-  const std::string_view command = typedCommand(data, pathBackslashes_, command_);
+  const std::string_view command = typedCommand(data, pathEnd_, command_);
   const std::size_t blank = command.find(' ');
   const std::string_view programFile = command.substr(0, blank);
   const std::string_view parameters = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
@@ -270,7 +276,7 @@ void BatchReader::finishFile() {
 void BatchReader::forgetFile() {
   pending_.clear();
   skipLineFeed_ = false;
-  pathBackslashes_ = 0;
+  pathEnd_ = pathExpansion({});
   storedPath_.clear();
   copies_.clear();
 }

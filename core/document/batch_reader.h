@@ -54,7 +54,7 @@ class BatchReader {
   // The backslashes that end the Program Path this file's SET line gave:
   // where %PP% expands before a quote or at the end of a command's data, the
   // writer doubled them for reg too. A file without the line sets no path.
-  std::size_t pathBackslashes_ = 0;
+  PathExpansion pathEnd_ = pathExpansion({});
   // The value of this file's SET "PP=..." line as written.
   std::string storedPath_;
   // The values this file copies for its commands written outside quotes.

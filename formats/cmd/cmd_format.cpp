@@ -548,11 +548,12 @@ constexpr std::string_view kPlainQuotesRemark = "REM Plain quotes";
 // A command as reg must receive it between the quotes of /D: \" and a bare
 // " both stand for a quote the registry receives, and reg needs the
 // backslashes before a quote doubled, also those that %PP% ends with when it
-// expands (pathBackslashes of them). Percent signs stay: cmd expands them.
+// expands (path.backslashes of them), or those typed before an empty one.
+// Percent signs stay: cmd expands them.
 // Sets plainQuotes to the numbers (from 1) of the quotes typed without a backslash.
 // Without a quote, and without backslashes or a %PP% at the end to double,
 // the command is what reg must receive; otherwise it is built in out.
-std::string_view commandForReg(std::string_view command, std::size_t pathBackslashes,
+std::string_view commandForReg(std::string_view command, const PathExpansion& path,
                                std::vector<std::size_t>& plainQuotes, std::string& out) {
   plainQuotes.clear();
   if (command.find('"') == std::string_view::npos && !mayEndWithBackslash(command)) return command;
@@ -574,10 +575,11 @@ std::string_view commandForReg(std::string_view command, std::size_t pathBacksla
       out.append(expanded + 2 * backslashes + 1, '\\').append(1, '"');
       i += marked ? 1 : 0;
       expanded = 0;
-    } else if (const std::size_t token = percentToken(command.substr(i), pathBackslashes, tokenBackslashes)) {
+    } else if (const std::size_t token = percentToken(command.substr(i), path.backslashes, tokenBackslashes)) {
+      const bool vanishes = path.empty && isPathReference(command.substr(i, token));
       out.append(backslashes, '\\').append(command.substr(i, token));
       i += token - 1;
-      expanded = tokenBackslashes;
+      expanded = vanishes ? expanded + backslashes : tokenBackslashes;
     } else {
       // Up to the next character that may start a run, a quote or a token.
       std::size_t end = i + 1;
@@ -680,21 +682,24 @@ void appendEntryName(std::string& out, std::size_t number) {
 // sorted) says it was bare.
 // Only quotes and backslashes at the end change anything, so data without
 // either is the command as it stands; otherwise it is built in out.
-std::string_view commandFromData(std::string_view data, std::size_t pathBackslashes,
+std::string_view commandFromData(std::string_view data, const PathExpansion& path,
                                  const std::vector<std::size_t>& plainQuotes, std::string& out) {
   if (data.find('"') == std::string_view::npos && !data.ends_with('\\')) return data;
   out.clear();
   std::size_t quotes = 0;
   std::size_t expanded = 0;
+  std::size_t before = 0;  // the backslashes right before, typed or expanded
   std::size_t i = 0;
   while (i < data.size()) {
     std::size_t tokenBackslashes = 0;
-    if (const std::size_t token = percentToken(data.substr(i), pathBackslashes, tokenBackslashes)) {
+    if (const std::size_t token = percentToken(data.substr(i), path.backslashes, tokenBackslashes)) {
+      const bool vanishes = path.empty && isPathReference(data.substr(i, token));
       out.append(data.substr(i, token));
       i += token;
-      expanded = tokenBackslashes;
+      before = expanded = vanishes ? before : tokenBackslashes;
       continue;
     }
+    before = 0;
     if (data[i] != '\\' && data[i] != '"') {
       // Up to the next character that may start a token, a run, or a quote.
       std::size_t end = i + 1;
@@ -718,6 +723,7 @@ std::string_view commandFromData(std::string_view data, std::size_t pathBackslas
       ++i;
     } else {
       out.append(run, '\\');
+      before = expanded + run;
     }
     expanded = 0;
   }
@@ -822,7 +828,7 @@ std::string write(const sdk::DocumentView& document) {
   std::size_t lineStart = out.size();
   out += driveDetection(document.programPath);
   if (out.size() > lineStart) requireReadableLine(out, lineStart, 0, programPath);
-  const std::size_t pathBackslashes = expandedTrailingBackslashes(document.programPath);
+  const PathExpansion pathEnd = pathExpansion(document.programPath);
   lineStart = out.size();
   const std::size_t pathStart = out.size() + 8;
   out.append("SET \"PP=");
@@ -879,7 +885,7 @@ std::string write(const sdk::DocumentView& document) {
       appendNumber(out, row.programFile.size());
       out += "\r\n";
     }
-    std::string_view regData = commandForReg(command, pathBackslashes, plainQuotes, data);
+    std::string_view regData = commandForReg(command, pathEnd, plainQuotes, data);
     const bool outsideQuotes = specialPath || needsCarets(regData);
     if (outsideQuotes && !copies.empty()) regData = copied = withCopies(regData, copies);
     if (!plainQuotes.empty()) {
@@ -1161,7 +1167,7 @@ class Reader {
   void fill(std::size_t row, std::string_view data) {
     if (!copies_.empty()) data = copiesTyped_ = withCopiesTyped(data, copies_);
     const std::string_view command =
-        commandFromData(data, expandedTrailingBackslashes(document_.programPath), plainQuotes_, command_);
+        commandFromData(data, pathExpansion(document_.programPath), plainQuotes_, command_);
     std::size_t split = defaultProgramLength(command);
     if (programLength_ && *programLength_ >= 0 && static_cast<std::size_t>(*programLength_) <= command.size() &&
         (static_cast<std::size_t>(*programLength_) == command.size() || command[*programLength_] == ' '))

@@ -481,7 +481,7 @@ TEST(CmdFormat, ValuesKnownOnlyWhenTheFileRunsAreCopiedUnderFreeNames) {
 
 TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
   for (const char* programPath :
-       {"%CDROM%\\Install (x86) & more\\", "%~dp0", "%~dp0R&D ^ (x86)\\", "%~dp0\\", "C:\\100%\\"}) {
+       {"%CDROM%\\Install (x86) & more\\", "%~dp0", "%~dp0R&D ^ (x86)\\", "%~dp0\\", "C:\\100%\\", ""}) {
     const Document d{{{"Text Editor", "%PP%editor.exe", "/S /NORESTART"},
                       {"*", "REGEDIT", "/S %PP%codecs.reg"},
                       {"*", "tool.exe", ""},
@@ -491,6 +491,7 @@ TEST(CmdFormat, TheBuiltInReaderReadsWhatIsWritten) {
                       {"*", "xcopy", "/Y %PP%"},
                       {"*", "\\\"%~dp0ab.exe\\\"", "/log=\\\"%TEMP%\\x.log\\\" %HOMEDRIVE%%PP%\\"},
                       {"*", "xcopy", "/Y %~dp0"},
+                      {"*", "C:\\x\\%PP%\\\"q\\\"", "\\\"C:\\y\\%PP%\\\" C:\\z\\%PP%"},
                       {"*", "c.exe", ""}},
                      programPath,
                      "Installing 100% & more",

@@ -274,6 +274,8 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
                        {"*", asCommand(text), "/q"},
                        {"*", "\\\"%PP%a b.exe\\\"", asCommand(text)},
                        {"*", "msiexec", "/i \"%PP%x.msi\" " + asCommand(text)},
+                       // Backslashes before %PP% stand next to what follows it when the path is empty.
+                       {"*", "C:\\x\\%PP%\\\"q\\\"", "\"C:\\y\\%PP%\" C:\\z\\%PP%"},
                        {text + " second", "%PP%b.exe", ""}};
     cases.push_back(c);
   }
