@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/file_size_limit.h"
 #include "core/base/profile_file.h"
 #include "core/base/program_folder.h"
 #include "core/base/text_codec.h"
@@ -179,6 +180,7 @@ void printUsage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  vantrell::failWritesPastTheFileSizeLimit();
   // JSON goes out through std::cout only; unsynchronised it is buffered in large pieces.
   std::ios::sync_with_stdio(false);
   const Arguments all(argv, static_cast<std::size_t>(argc));

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/file_size_limit.h"
 #include "core/base/program_folder.h"
 #include "gui/common/desktop.h"
 #include "gui/editor/editor_windows.h"
 
 int main(int argc, char* argv[]) {
+  vantrell::failWritesPastTheFileSizeLimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vantrell.cmd Creator");
 

@@ -103,6 +103,23 @@ TEST(VantrellTool, FormatsListsTheShippedPlugins) {
   EXPECT_NE(run.out.find("export  ex_cmd.dll  Windows Command (*.cmd)|*.cmd\n"), std::string::npos) << run.out;
 }
 
+// Under a limit on file sizes a write past it fails, and the tool says so,
+// instead of being ended by the signal the limit sends.
+TEST(VantrellTool, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
+  TempDir dir;
+  std::string rows;
+  for (int i = 0; i < 100; ++i)
+    rows += "REG ADD %KEY%\\" + std::to_string(100 + i) + " /VE /D \"App\" /f\r\nREG ADD %KEY%\\" +
+            std::to_string(100 + i) + " /V 1 /D \"%PP%setup.exe /S\" /f\r\n";
+  writeFile(dir / "in.cmd", "SET INCREMENT=1\r\nREG ADD %KEY% /V TITLE /D \"Office\" /f\r\n" + rows);
+  writeFile(dir / "out.cmd", "old");
+  const ToolRun run = runTool(dir, "convert " + (dir / "in.cmd").string() + " " + (dir / "out.cmd").string(),
+                              "ulimit -f 2; exec " + std::string(VANTRELL_TOOL_PATH));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("out.cmd"), std::string::npos) << run.err;
+  EXPECT_EQ(vantrell::test::readFile(dir / "out.cmd"), "old");
+}
+
 TEST(VantrellTool, ConvertRoundTripsThroughTheShippedPlugins) {
   TempDir dir;
   writeFile(dir / "in.cmd",
