@@ -319,6 +319,10 @@ ProfileSnapshot ProfileFile::read() const {
   } catch (const std::system_error&) {
     content.clear();
   }
+  return ProfileSnapshot::ofFileContent(std::move(content));
+}
+
+ProfileSnapshot ProfileSnapshot::ofFileContent(std::string content) {
   std::optional<FileText> text = decoded(std::move(content));
   return ProfileSnapshot(text ? std::move(text->text) : std::string());
 }

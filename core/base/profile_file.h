@@ -44,6 +44,10 @@ std::optional<std::int32_t> parseProfileInteger(std::string_view text);
 class ProfileSnapshot {
  public:
   explicit ProfileSnapshot(std::string text);
+  // The content of a file as read: one saved as UTF-16 with its byte-order
+  // mark, as Windows editors save "Unicode" text, is decoded; one that claims
+  // UTF-16 and is none reads as empty.
+  static ProfileSnapshot ofFileContent(std::string content);
 
   // The stored value (trimmed, outer quotes removed), or nothing when the
   // section or key is missing. Not yet cut to the read limit.

@@ -35,7 +35,7 @@ void StagingFile::append(std::string_view bytes) {
   }
 }
 
-void StagingFile::commitTo(const std::filesystem::path& destination, unsigned newFileMode) {
+void StagingFile::complete(const std::filesystem::path& destination, unsigned newFileMode) {
   struct stat old {};
   const mode_t mode = ::stat(destination.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
   if (::fchmod(fd_, mode) != 0) throwErrno("set the permissions of " + path_);
@@ -43,9 +43,14 @@ void StagingFile::commitTo(const std::filesystem::path& destination, unsigned ne
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throwErrno("close " + path_);
-  if (::rename(path_.c_str(), destination.c_str()) != 0) throwErrno("replace " + destination.string());
+  destination_ = destination;
+}
+
+void StagingFile::commit() {
+  std::filesystem::create_directories(destination_.parent_path());
+  if (::rename(path_.c_str(), destination_.c_str()) != 0) throwErrno("replace " + destination_.string());
   path_.clear();
-  const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(destination_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);

@@ -19,14 +19,20 @@ class StagingFile {
   StagingFile& operator=(const StagingFile&) = delete;
 
   void append(std::string_view bytes);
-  // Moves the file to `destination` (its folder must be on the same file
-  // system). A replaced file's permissions are kept; a new file gets
-  // `newFileMode`. Throws std::system_error and leaves the destination alone
-  // on failure.
-  void commitTo(const std::filesystem::path& destination, unsigned newFileMode);
+  // Flushes the file and closes it, with the permissions it is to have at
+  // `destination` (its folder must be on the same file system): a replaced
+  // file's are kept, a new file gets `newFileMode`. The file then waits,
+  // complete and holding no descriptor, for commit(), so that several can
+  // wait until all of them are checked.
+  void complete(const std::filesystem::path& destination, unsigned newFileMode);
+  // Moves the completed file to its destination, making its folder when
+  // missing. Both throw
+  // std::system_error and leave the destination alone on failure.
+  void commit();
 
  private:
   std::string path_;
+  std::filesystem::path destination_;
   int fd_ = -1;
 };
 

@@ -13,6 +13,7 @@
 
 #include "core/base/atomic_file.h"
 #include "core/base/profile_file.h"
+#include "core/update/listed_path.h"
 #include "core/update/update_info.h"
 
 namespace vantrell::update {
@@ -81,6 +82,9 @@ std::vector<std::string> filesBelow(const std::filesystem::path& folder, const P
     if (!isPublishableName(name))
       throw std::runtime_error(entry.path().string() +
                                " cannot be published: its name holds a control character or a backslash");
+    // A name the updater refuses (a drive letter, the staging folder) would
+    // stop every update at that file.
+    localPathOf(folder, name);
     if (!publication.secretKeyFile.empty() && std::filesystem::equivalent(entry.path(), publication.secretKeyFile))
       throw std::runtime_error(entry.path().string() + " is the secret key; it is never published");
     if (name != publication.infoFileName) names.push_back(name);

@@ -55,10 +55,14 @@ UpdateOutcome UpdateFlow::run() {
   trust_.acceptedSerial = parseUnsigned(trust.acceptedSerial);
   trust_.unsignedLimit = static_cast<std::uint64_t>(std::max(trust.maxFileSizeMB, 1)) * 1024 * 1024;
 
+  // The info file is written before its signature is checked, so the name it
+  // gets ("Vantrell.ini/." is Vantrell.ini) may never be one of code or of
+  // the settings.
   const std::filesystem::path infoPath = localPathOf(env_.programFolder, source.fileName);
-  if (hasExecutableExtension(source.fileName) || isSettingsFile(source.fileName))
+  const std::string infoName = infoPath.filename().string();
+  if (hasExecutableExtension(infoName) || isSettingsFile(infoName) || mayBeRun(infoPath))
     throw Message(res::kRefusedFileName, {source.fileName, LoadResString(res::kInfoFileNameTaken)});
-  const std::string infoFile = fetchInfoFile(source.url + source.fileName, infoPath);
+  const std::string infoFile = fetchInfoFile(source.url + urlPathOf(source.fileName), infoPath);
 
   std::string_view infoText = infoFile;
   if (trust_.key) infoText = verifySignedText(infoFile, *trust_.key);
@@ -76,12 +80,14 @@ UpdateOutcome UpdateFlow::run() {
   if (shouldUpdate(installed.program, program, installed.database, database)) {
     const StagingFolder staging(env_.programFolder / kStagingFolder);
     const std::int32_t count = info.numberOfFiles();
+    std::vector<std::unique_ptr<StagingFile>> staged;
     for (std::int32_t i = 1; i <= count; ++i) {
       const ListedFile file = info.listedFile(i);
       view_.showAddress(base + file.name);
-      downloadFile(base, file);
+      staged.push_back(stagedDownload(base, file));
       outcome.installed.push_back(file.name);
     }
+    for (const auto& file : staged) file->commit();
     settings_.writeProgramVersion(program);
     settings_.writeDatabaseVersion(database);
     const auto serial = info.serial();
@@ -117,7 +123,9 @@ bool UpdateFlow::shouldUpdate(std::string_view installedProgram, std::string_vie
   return myDatabase < versionNumber(publishedDatabase);
 }
 
-void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
+void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) { stagedDownload(url, file)->commit(); }
+
+std::unique_ptr<StagingFile> UpdateFlow::stagedDownload(const std::string& url, const ListedFile& file) {
   const std::filesystem::path target = localPathOf(env_.programFolder, file.name);
   const bool published = infoSigned_ && file.length && file.digest;
   // A length from an info file nobody signed is the server's word only: it
@@ -128,7 +136,7 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
 
   const std::filesystem::path stagingFolder = env_.programFolder / kStagingFolder;
   std::filesystem::create_directories(stagingFolder);
-  StagingFile staged(stagingFolder);
+  auto staged = std::make_unique<StagingFile>(stagingFolder);
   std::optional<Sha256> hasher;
   if (file.digest) hasher.emplace();
   std::string head;
@@ -139,7 +147,7 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
         [&](std::string_view block) {
           if (head.size() < kHeadBytes) head.append(block.substr(0, kHeadBytes - head.size()));
           if (hasher) hasher->update(block);
-          staged.append(block);
+          staged->append(block);
           received += block.size();
         },
         &view_);
@@ -160,8 +168,8 @@ void UpdateFlow::downloadFile(const std::string& url, const ListedFile& file) {
   if (executable && !published)
     throw VerificationError(trust_.key ? res::kExecutableNotPublished : res::kExecutableWithoutKey, {file.name});
 
-  std::filesystem::create_directories(target.parent_path());
-  staged.commitTo(target, startsLikeExecutable(head) ? 0755 : 0644);
+  staged->complete(target, startsLikeExecutable(head) ? 0755 : 0644);
+  return staged;
 }
 
 }  // namespace vantrell::update

@@ -7,18 +7,21 @@
 // Beyond the published files' own rules, downloads are checked before they
 // are installed: with a publisher key in the settings the info file must carry
 // a valid signature and a serial number not lower than the last one accepted;
-// every file goes to a staging folder first and replaces the old one only when
-// it arrived complete, matches its published length and digest, and is no
-// executable code left unverified.
+// every file goes to a staging folder first, and the old files are replaced
+// only when every listed file arrived complete, matches its published length
+// and digest, and is no executable code left unverified; a failure leaves the
+// whole old installation.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/staging_file.h"
 #include "core/settings/settings.h"
 #include "core/update/http_client.h"
 #include "core/update/signature.h"
@@ -68,6 +71,8 @@ class UpdateFlow {
   };
 
   std::string fetchInfoFile(const std::string& url, const std::filesystem::path& local);
+  // The file fetched and checked, complete in the staging folder.
+  std::unique_ptr<StagingFile> stagedDownload(const std::string& url, const ListedFile& file);
   void checkSerial(const UpdateInfo& info) const;
   bool shouldUpdate(std::string_view installedProgram, std::string_view publishedProgram,
                     std::string_view installedDatabase, std::string_view publishedDatabase) const;

@@ -11,7 +11,7 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
   return value;
 }
 
-UpdateInfo::UpdateInfo(std::string_view text) : snapshot_(std::string(text)) {}
+UpdateInfo::UpdateInfo(std::string_view text) : snapshot_(ProfileSnapshot::ofFileContent(std::string(text))) {}
 
 std::string UpdateInfo::read(std::string_view section, std::string_view key) const {
   return snapshot_.readString(section, key, "");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/base/text_codec.h"
 #include "core/localisation/polyglot.h"
 #include "tests/core/update/update_fixture.h"
 
@@ -138,7 +139,7 @@ TEST_F(UpdateTest, FailuresEndTheRunAndKeepTheOldFiles) {
     ASSERT_FALSE(requested.empty());
     EXPECT_EQ(requested.front(), "/pub/update.ini");
     EXPECT_EQ(std::vector<std::string>(requested.begin() + 1, requested.end()), c.requested);
-    EXPECT_EQ(readFile(program / "a.txt"), c.files.back() == "" ? std::string(100000, 'a') : "old a");
+    EXPECT_EQ(readFile(program / "a.txt"), "old a");
     EXPECT_EQ(settingsText(), before);
     EXPECT_FALSE(std::filesystem::exists(program / "b.txt"));
     EXPECT_FALSE(std::filesystem::exists(program.path().parent_path() / "escape.txt"));
@@ -268,7 +269,7 @@ TEST_F(UpdateTest, WithoutAKeyOnlyDataIsInstalled) {
   writeFile(program / "plugin.bin", "old");
   unsignedInfo(server.url("pub/"), "6", "3", {"readme.txt", "plugin.bin"});
   EXPECT_THAT(failureOf(), HasSubstr("plugin.bin holds executable code and cannot be verified"));
-  EXPECT_EQ(readFile(program / "readme.txt"), "data");
+  EXPECT_FALSE(std::filesystem::exists(program / "readme.txt"));
   EXPECT_EQ(readFile(program / "plugin.bin"), "old");
 
   unsignedInfo(server.url("pub/"), "6", "3", {"im_new.DLL"});
@@ -351,6 +352,82 @@ TEST_F(UpdateTest, FailuresAreWordedInTheLanguageOfTheRun) {
       EXPECT_THAT(messageText(error), ::testing::EndsWith(c.ends));
     }
   }
+}
+
+void settingsNaming(UpdateTest& t, std::string_view infoName) {
+  writeFile(t.program / "Vantrell.ini", "[Update]\r\nURL=" + t.server.url("pub/") + "\r\nFileName=" +
+                                            std::string(infoName) + "\r\nPublicKey=" + testPublicKey() +
+                                            "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+}
+
+// With a publisher key, the server's (unsigned) info file must never land on
+// the settings file or on a program before its signature is checked.
+TEST_F(UpdateTest, AnInfoFileNameNeverTakesThePlaceOfTheSettings) {
+  writeFile(pub() / "Vantrell.ini", "[Update]\r\nURL=http://elsewhere.example/\r\nPublicKey=theirs\r\n");
+  settingsNaming(*this, "Vantrell.ini/.");
+  const std::string before = settingsText();
+
+  EXPECT_THAT(failureOf(), HasSubstr("Refused file name"));
+  EXPECT_EQ(settingsText(), before);
+}
+
+TEST_F(UpdateTest, AnInfoFileNameNeverTakesThePlaceOfAProgram) {
+  writeFile(program / "Vantrell", "old program");
+  std::filesystem::permissions(program / "Vantrell", std::filesystem::perms(0755));
+  writeFile(pub() / "Vantrell", "echo not signed by anyone");
+  settingsNaming(*this, "Vantrell");
+
+  EXPECT_NE(failureOf(), "");
+  EXPECT_EQ(readFile(program / "Vantrell"), "old program");
+}
+
+// A signed release whose last file is refused must not leave the program
+// folder half old, half new: nothing of the release is installed.
+TEST_F(UpdateTest, ARefusedFileLeavesNoPartOfTheReleaseInstalled) {
+  settingsWithKey("5", "3");
+  writeFile(program / "ex_a.dll", "old plug-in a");
+  writeFile(program / "ex_b.dll", "old plug-in b");
+  writeFile(pub() / "ex_a.dll", kElf + "a");
+  writeFile(pub() / "ex_b.dll", kElf + "b");
+  signedInfo("6", "3", 50);
+  writeFile(pub() / "ex_b.dll", kElf + "X");  // swapped on the server after signing
+
+  EXPECT_THAT(failureOf(), HasSubstr("does not match its published SHA-256 digest"));
+  EXPECT_TRUE(readFile(program / "ex_b.dll") == "old plug-in b");
+  EXPECT_TRUE(readFile(program / "ex_a.dll") == "old plug-in a") << "ex_a.dll of the refused release was installed";
+}
+
+// The publisher's tool refuses what no updater would install.
+TEST_F(UpdateTest, SignRefusesNamesTheUpdaterRefuses) {
+  for (const char* name : {"C:notes.txt", ".update-staging/x.txt"}) {
+    SCOPED_TRACE(name);
+    const TempDir folder;
+    writeFile(folder / "readme.txt", "data");
+    std::filesystem::create_directories((folder / name).parent_path());
+    writeFile(folder / name, "data");
+    const update::Publication publication{"update.ini", "http://127.0.0.1/", "6", "3", "", 1, {}};
+    EXPECT_ANY_THROW(update::signedInfoFor(folder.path(), publication, testSecretKey()));
+  }
+}
+
+// The info file's name is asked for as listed names are: percent-encoded.
+TEST_F(UpdateTest, TheInfoFileNameIsPercentEncodedLikeListedNames) {
+  writeFile(program / "Vantrell.ini", "[Update]\r\nURL=" + server.url("pub/") +
+                                          "\r\nFileName=update #2.ini\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+  writeFile(pub() / "update #2.ini", "[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+  EXPECT_EQ(failureOf(), "");
+}
+
+// An info file saved as "Unicode" (UTF-16 with a byte-order mark) is read as
+// the settings file is.
+TEST_F(UpdateTest, AnInfoFileSavedAsUtf16IsRead) {
+  settingsFile("5", "3");
+  writeFile(pub() / "notes.txt", "listed");
+  const std::string text = "[Location]\r\nURL=" + server.url("pub/") +
+                           "\r\n[Version]\r\nProgram=6\r\nDatabase=3\r\n[Files]\r\nNumOfFiles=1\r\nFile1=notes.txt\r\n";
+  writeFile(pub() / "update.ini", "\xFF\xFE" + utf8ToUtf16(text, false));
+  EXPECT_EQ(failureOf(), "");
+  EXPECT_EQ(readFile(program / "notes.txt"), "listed");
 }
 
 }  // namespace
