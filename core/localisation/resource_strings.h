@@ -53,6 +53,7 @@ struct ResourceString {
   X(kNoExportPlugin, 207, "No export plug-in (ex_*.dll) is in the program folder, so the list cannot be saved.") \
   X(kNoPluginForFilter, 208, "No plug-in answers the file type chosen in the dialog.") \
   X(kImportPluginGone, 209, "The import plug-in %s that opened %s is no longer in the program folder.") \
+  X(kEditorsOwnFile, 210, "%s is the editor's own file, deleted at every start; the list was not saved. Choose another name or folder.") \
   /* The language engine. */ \
   X(kSingleInstanceCore, 300, "Core Multi Lang is single instance class. Please use GetCorePolyglot class function to obtain an instance.") \
   X(kCoreNotAssignedForWrite, 301, "Core multi lang is not assigned") \

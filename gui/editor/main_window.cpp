@@ -259,7 +259,7 @@ void TfrmMain::formCreate() {
   document_.setUnsavedChanges(false);
 
   // An earlier run's Execute.cmd goes, unless it is a file the user asked to open.
-  const auto execute = env_.programFolder / "Execute.cmd";
+  const auto execute = leftoverExecuteFile();
   std::error_code ignored;
   if (std::none_of(env_.arguments.begin(), env_.arguments.end(),
                    [&](const std::string& argument) { return std::filesystem::equivalent(argument, execute, ignored); }))

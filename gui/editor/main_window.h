@@ -98,6 +98,8 @@ class TfrmMain : public QMainWindow {
   void todatabase1Click();
   SaveResult save();
   SaveResult saveOrThrow();
+  // The batch file an earlier run may have left, deleted at every start.
+  std::filesystem::path leftoverExecuteFile() const { return env_.programFolder / "Execute.cmd"; }
   void open1Click();
   void openRecent(const RecentFile& entry);
   // Loads through the plug-in, then replaces the list and header; on any

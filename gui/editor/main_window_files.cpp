@@ -31,6 +31,15 @@ PluginSearch searchPluginsShowingWarnings(const EditorEnvironment& env, QWidget*
   return search;
 }
 
+// Whether two paths name one file, which need not exist yet.
+bool namesTheSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, ec);
+  if (ec) return false;
+  const std::filesystem::path second = std::filesystem::weakly_canonical(b, ec);
+  return !ec && first == second;
+}
+
 }  // namespace
 
 SaveResult TfrmMain::save() {
@@ -45,6 +54,8 @@ SaveResult TfrmMain::saveOrThrow() {
   const auto choice = env_.desktop.chooseFileToSave(
       this, {toQt(LoadResString(res::kSaveDialogTitle)), toQt(search.filter), defaultFilterIndex_, documentFileName_});
   if (!choice) return SaveResult::Cancelled;
+  // A list saved there would be gone at the next start.
+  if (namesTheSameFile(choice->path, leftoverExecuteFile())) throw Message(res::kEditorsOwnFile, {choice->path.string()});
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
   // The increment as a number: what its text says, or its lower bound 1.
   const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);

@@ -147,6 +147,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(desktop.errors, QStringList());
   }
 
+  // Nor is a list saved there, where the next start would delete it.
+  void aListIsNeverSavedAsTheFileTheNextStartDeletes() {
+    Editor editor;
+    test::copyPlugins(editor.folder.path(), {"ex_cmd.dll"});
+    editor.clickAdd({"keep me", "setup.exe", "/S"});
+    for (const auto& name : {editor.folder / "Execute.cmd", editor.folder / "sub" / ".." / "Execute.cmd"}) {
+      editor.desktop.chooseFiles({FileChoice{name, 1}});
+      editor.action("Save1")->trigger();
+      QVERIFY(!std::filesystem::exists(editor.folder / "Execute.cmd"));
+      QVERIFY(editor.main().unsavedChanges());
+      QCOMPARE(editor.desktop.errors.size(), 1);
+      QVERIFY2(editor.desktop.errors[0].contains("deleted at every start"), qPrintable(editor.desktop.errors[0]));
+      editor.desktop.errors.clear();
+    }
+    editor.desktop.chooseFiles({FileChoice{editor.folder / "execute-list.cmd", 1}});
+    editor.action("Save1")->trigger();
+    QCOMPARE(editor.desktop.errors, QStringList());
+    QVERIFY(!editor.main().unsavedChanges());
+  }
+
   // What the Program Path box shows is what the document holds: typing
   // a beginning of a listed path is not completed to that path.
   void theProgramPathTypedIsTheOneShownAndKept() {
