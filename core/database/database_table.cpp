@@ -265,7 +265,7 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   if (!equalsIgnoringAsciiCase(locateColumn_, definition_.columns[index].name)) {
     const std::string key = quoted(definition_.columns.front().name);
     locate_ = prepare("SELECT " + columnList_ + ", " + place_ + " FROM " + quoted(definition_.name) + " WHERE " +
-                      quoted(definition_.columns[index].name) + " = ?1 ORDER BY " + key + " LIMIT 1");
+                      quoted(definition_.columns[index].name) + " = ?1 COLLATE BINARY ORDER BY " + key + " LIMIT 1");
     locateColumn_ = definition_.columns[index].name;
   }
   const std::string utf8 = toUtf8(value);
@@ -359,7 +359,11 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
       columns += (i > 1 ? ", " : "") + quoted(definition_.columns[i].name);
       parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
     }
-    insert_ = prepare("INSERT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters + ")");
+    // OR ABORT overrides a conflict rule the table declares itself (UNIQUE ON
+    // CONFLICT REPLACE would delete the record already stored): a record that
+    // cannot stand beside the others is refused with an error.
+    insert_ = prepare("INSERT OR ABORT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters +
+                      ")");
   }
   current_.reset();
 

@@ -530,4 +530,51 @@ TEST(ProgramDatabase, TheKeyIsNumberedByTheDatabase) {
   EXPECT_THROW(db.table.setText("NoSuchColumn", "x"), DatabaseError);
 }
 
+// A table made elsewhere whose name column carries a conflict clause
+// (UNIQUE ON CONFLICT REPLACE, as converters write "no duplicates") must not
+// make storing a program delete the one already stored under that name.
+TEST(ProgramDatabase, StoringNeverDeletesARecordAlreadyStored) {
+  TempDir dir;
+  const auto file = dir / "made-elsewhere.mdb";
+  RawDatabase(file).exec(
+      "CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY AUTOINCREMENT, ProgramName TEXT UNIQUE ON CONFLICT REPLACE, "
+      "Executable TEXT, Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, Command3 TEXT);"
+      "INSERT INTO Programs (ProgramName, Executable, Parameters, Extract) VALUES ('7-Zip', 'original.exe', '/S', 0)");
+  {
+    Opened db(readWrite(file));
+    try {
+      storeProgram(db.table, ProgramRecord{"7-Zip", "second.exe", "", false, "", "", ""});
+    } catch (const DatabaseError&) {
+      // Refusing the new record is sound; losing the old one is not.
+    }
+  }
+  RawDatabase raw(file);
+  EXPECT_EQ(raw.column("SELECT Executable FROM Programs WHERE ProgramName = '7-Zip' AND ProgID = 1"),
+            (std::vector<std::string>{"original.exe"}))
+      << "the record stored before is gone";
+}
+
+// The search by name matches the whole text exactly, whatever
+// collation the table made elsewhere gives its name column.
+TEST(ProgramDatabase, LocateMatchesExactlyWhateverTheColumnsCollation) {
+  for (const char* collation : {"NOCASE", "RTRIM"}) {
+    SCOPED_TRACE(collation);
+    TempDir dir;
+    const auto file = dir / "made-elsewhere.mdb";
+    RawDatabase(file).exec(std::string("CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName TEXT COLLATE ") +
+                           collation +
+                           ", Executable TEXT, Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, "
+                           "Command3 TEXT);"
+                           "INSERT INTO Programs (ProgramName, Executable) VALUES ('7-Zip', '%PP%7z.exe');"
+                           "INSERT INTO Programs (ProgramName, Executable) VALUES ('VLC', '%PP%vlc.exe')");
+    Opened db(readOnly(file));
+    for (const char* miss : {"vlc", "VLC  "}) {
+      SCOPED_TRACE(miss);
+      ASSERT_TRUE(db.table.locate(programs::kProgramName, "7-Zip"));
+      EXPECT_FALSE(db.table.locate(programs::kProgramName, miss));
+      EXPECT_EQ(db.table.text(programs::kExecutable), "%PP%7z.exe");
+    }
+  }
+}
+
 }  // namespace
