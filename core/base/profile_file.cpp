@@ -392,7 +392,10 @@ void ProfileFile::writeGroup(std::span<const ProfileValue> values) const {
   std::optional<FileText> current = decoded(std::move(content));
   if (!current) throw failure;
   for (const ProfileValue& v : values) {
-    std::string updated = withProfileValue(current->text, v.section, v.key, v.value);
+    // A UTF-16 file is worked on as UTF-8: a value in the Windows code page
+    // is decoded alone, or the whole text would be taken for that code page.
+    const std::string value = current->utf16BigEndian ? toUtf8(v.value) : std::string(v.value);
+    std::string updated = withProfileValue(current->text, v.section, v.key, value);
     if (updated == current->text) continue;
     try {
       replaceFileAtomically(path_, encoded(updated, current->utf16BigEndian), beforeReplace_);

@@ -529,6 +529,12 @@ TEST(ProfileFileOnDisk, AUtf16FileIsReadAndStaysUtf16) {
                   utf16("e\r\nMax=1\r\n[Update]\r\nURL=http://example.org/u/\r\n", c.bigEndian));
     EXPECT_EQ(file.readString("FormMain", "Max", ""), "1");
     EXPECT_EQ(file.readString("Update", "URL", ""), "http://example.org/u/");
+
+    // A value in the Windows code page (a title read from an old batch file)
+    // is decoded alone; the file's other texts stay as they were.
+    file.writeString("FormMain", "ProgPath", "C:\\B\xFCro");
+    EXPECT_EQ(file.readString("FormMain", "ProgPath", ""), "C:\\B\xC3\xBCro");
+    EXPECT_EQ(file.readString("FormMain", "Title", ""), "Gr\xC3\xB6\xC3\x9F\x65");
   }
 }
 
