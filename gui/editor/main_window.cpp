@@ -25,6 +25,7 @@
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/window_size.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/command_list_model.h"
 #include "gui/editor/command_list_view.h"
@@ -393,7 +394,7 @@ void TfrmMain::showHeader(const DocumentHeader& header) {
 }
 
 void TfrmMain::applyPlacement(const settings::Placement& placement) {
-  resize(placement.width, placement.height);
+  resize(sizeWithinDesktop(*this, placement.width, placement.height));
   move(placement.left, placement.top);
 }
 

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include "gui/common/qt_text.h"
+#include "gui/common/window_size.h"
 
 namespace vantrell {
 namespace {
@@ -210,10 +211,10 @@ class WidgetComponent : public Component {
       if (w) w->move(w->x(), v);
     }));
     AddProperty(integerProperty("Width", [w](std::int32_t v) {
-      if (w) w->resize(v, w->height());
+      if (w) w->resize(sizeWithinDesktop(*w, v, w->height()));
     }));
     AddProperty(integerProperty("Height", [w](std::int32_t v) {
-      if (w) w->resize(w->width(), v);
+      if (w) w->resize(sizeWithinDesktop(*w, w->width(), v));
     }));
     AddProperty(booleanProperty("Visible", [w](bool v) {
       if (w) w->setVisible(v);

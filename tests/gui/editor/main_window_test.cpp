@@ -2,10 +2,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -145,6 +147,22 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(windows.frmMain.document().rowCount(), std::size_t{1});
     QVERIFY(std::filesystem::exists(folder / "Execute.cmd"));
     QCOMPARE(desktop.errors, QStringList());
+  }
+
+  // A size far beyond the desktop, from the settings or a language file,
+  // would cost the window gigabytes of drawing memory: it gets the desktop's.
+  void aSizeBeyondTheDesktopGivesAWindowThatFitsIt() {
+    const QSize desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    for (const bool fromLanguageFile : {false, true}) {
+      TempDir folder;
+      if (fromLanguageFile)
+        test::writeFile(folder / "English.lng", "[TfrmMain]\r\nWidth=2147483647\r\nHeight=$7FFFFFFF\r\n");
+      else
+        test::writeFile(folder / "Vantrell.ini", "[FormMain]\r\nWidth=2147483647\r\nHeight=2147483647\r\n");
+      ScriptedDesktop desktopDialogs;
+      EditorWindows windows(EditorEnvironment{folder.path(), desktopDialogs, kScreen});
+      QCOMPARE(windows.frmMain.size(), desktop);
+    }
   }
 
   // Nor is a list saved there, where the next start would delete it.
