@@ -26,8 +26,8 @@ class StagingFile {
   // wait until all of them are checked.
   void complete(const std::filesystem::path& destination, unsigned newFileMode);
   // Moves the completed file to its destination, making its folder when
-  // missing. Both throw
-  // std::system_error and leave the destination alone on failure.
+  // missing. Both throw std::system_error and leave the destination alone on
+  // failure.
   void commit();
 
  private:
