@@ -92,26 +92,44 @@ std::string_view skipBom(std::string_view text) {
 
 // Windows editors save "Unicode" text as UTF-16 with a byte-order mark. Such
 // a file is worked on as UTF-8 and written back as UTF-16 in the same order.
+// Other tools leave the mark out; their files start with a character of
+// ASCII beside a zero byte, which no 8-bit settings file holds.
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
+struct Utf16 {
+  bool bigEndian = false;
+  bool marked = true;
+};
+
 struct FileText {
   std::string text;
-  std::optional<bool> utf16BigEndian;
+  std::optional<Utf16> utf16;
 };
+
+std::optional<Utf16> utf16Of(std::string_view content) {
+  if (content.starts_with(kUtf16LeBom)) return Utf16{false, true};
+  if (content.starts_with(kUtf16BeBom)) return Utf16{true, true};
+  if (content.size() < 2 || content.size() % 2 != 0 || (content[0] == '\0') == (content[1] == '\0')) return std::nullopt;
+  const bool bigEndian = content[0] == '\0';
+  if (static_cast<unsigned char>(content[bigEndian ? 1 : 0]) >= 0x80) return std::nullopt;
+  return Utf16{bigEndian, false};
+}
 
 // The file's text as UTF-8, or nothing when it claims UTF-16 and is none.
 std::optional<FileText> decoded(std::string content) {
-  const bool little = content.starts_with(kUtf16LeBom);
-  if (!little && !content.starts_with(kUtf16BeBom)) return FileText{std::move(content), std::nullopt};
-  std::optional<std::string> text = utf16ToUtf8(std::string_view(content).substr(2), !little);
+  const std::optional<Utf16> utf16 = utf16Of(content);
+  if (!utf16) return FileText{std::move(content), std::nullopt};
+  std::optional<std::string> text =
+      utf16ToUtf8(std::string_view(content).substr(utf16->marked ? 2 : 0), utf16->bigEndian);
   if (!text) return std::nullopt;
-  return FileText{std::move(*text), !little};
+  return FileText{std::move(*text), utf16};
 }
 
-std::string encoded(const std::string& text, std::optional<bool> utf16BigEndian) {
-  if (!utf16BigEndian) return text;
-  return std::string(*utf16BigEndian ? kUtf16BeBom : kUtf16LeBom) + utf8ToUtf16(text, *utf16BigEndian);
+std::string encoded(const std::string& text, const std::optional<Utf16>& utf16) {
+  if (!utf16) return text;
+  const std::string_view mark = !utf16->marked ? "" : utf16->bigEndian ? kUtf16BeBom : kUtf16LeBom;
+  return std::string(mark) + utf8ToUtf16(text, utf16->bigEndian);
 }
 
 // A value cut to the read limit; a UTF-8 text is cut before the character
@@ -394,11 +412,11 @@ void ProfileFile::writeGroup(std::span<const ProfileValue> values) const {
   for (const ProfileValue& v : values) {
     // A UTF-16 file is worked on as UTF-8: a value in the Windows code page
     // is decoded alone, or the whole text would be taken for that code page.
-    const std::string value = current->utf16BigEndian ? toUtf8(v.value) : std::string(v.value);
+    const std::string value = current->utf16 ? toUtf8(v.value) : std::string(v.value);
     std::string updated = withProfileValue(current->text, v.section, v.key, value);
     if (updated == current->text) continue;
     try {
-      replaceFileAtomically(path_, encoded(updated, current->utf16BigEndian), beforeReplace_);
+      replaceFileAtomically(path_, encoded(updated, current->utf16), beforeReplace_);
     } catch (const std::exception&) {
       throw failure;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/base/profile_file.h"
+#include "core/base/text_codec.h"
 #include "core/settings/settings.h"
 
 namespace {
@@ -28,11 +29,17 @@ constexpr vantrell::settings::Key kKeys[] = {
     key::kUpdateUrl,
 };
 
+// A long value reads back cut to the limit, before a character of UTF-8
+// the limit would split.
 std::string expectedReadBack(std::string_view value) {
   std::string expected(value);
   for (char& c : expected)
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-  return expected.substr(0, vantrell::kProfileValueLimit);
+  if (expected.size() <= vantrell::kProfileValueLimit) return expected;
+  std::size_t end = vantrell::kProfileValueLimit;
+  if (vantrell::isValidUtf8(expected))
+    while (end > 0 && (static_cast<unsigned char>(expected[end]) & 0xC0) == 0x80) --end;
+  return expected.substr(0, end);
 }
 
 }  // namespace

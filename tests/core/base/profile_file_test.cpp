@@ -510,7 +510,9 @@ TEST(ProfileFileOnDisk, AUtf16FileIsReadAndStaysUtf16) {
     for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
     return out;
   };
-  for (const Case& c : {Case{"little endian", "\xFF\xFE", false}, Case{"big endian", "\xFE\xFF", true}}) {
+  // Some tools leave the mark out; the file is still read and kept as UTF-16.
+  for (const Case& c : {Case{"little endian", "\xFF\xFE", false}, Case{"big endian", "\xFE\xFF", true},
+                        Case{"little endian without a mark", "", false}, Case{"big endian without a mark", "", true}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const ProfileFile file(dir / "Vantrell.ini");
