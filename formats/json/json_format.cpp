@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/base/json_text.h"
+#include "core/base/text_place.h"
 
 namespace vantrell::jsonformat {
 
@@ -68,15 +69,7 @@ constexpr const char* kIncrementRange = ", outside -2147483648 to 2147483647";
 
 // The error of a text that is no document, naming where in it the fault lies.
 [[noreturn]] void failAt(std::string_view text, std::size_t offset, const std::string& what) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n')
-      ++line, column = 1;
-    else
-      ++column;
-  }
-  throw std::runtime_error("Not a Vantrell document: " + what + " (line " + std::to_string(line) + ", column " +
-                           std::to_string(column) + ")");
+  throw std::runtime_error("Not a Vantrell document: " + what + " (" + lineAndColumn(text, offset) + ")");
 }
 
 // Walks the text for the parser and remembers how far it has read, so that

@@ -16,6 +16,7 @@
 #include "core/base/atomic_file.h"
 #include "core/base/batch_program_path.h"
 #include "core/base/text_codec.h"
+#include "core/base/text_place.h"
 
 namespace vantrell::unattendformat {
 namespace {
@@ -98,11 +99,7 @@ class SyntaxError : public std::runtime_error {
         offset_(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) {}
 
   std::string placedIn(std::string_view asWritten) const {
-    const std::string_view before = asWritten.substr(0, std::min(offset_, asWritten.size()));
-    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
-    const auto lastFeed = before.rfind('\n');
-    const std::size_t column = lastFeed == std::string_view::npos ? before.size() + 1 : before.size() - lastFeed;
-    return std::string(what()) + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    return std::string(what()) + " (" + lineAndColumn(asWritten, offset_) + ")";
   }
 
  private:

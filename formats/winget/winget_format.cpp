@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/text_place.h"
+
 namespace vantrell::wingetformat {
 namespace {
 
@@ -176,13 +178,8 @@ sdk::LoadedDocument read(const std::string& text) {
 sdk::Document readTolerantly(std::string_view text) {
   // The parser would take a zero byte for the end of the text and read only
   // what stands before it.
-  if (const auto zero = text.find('\0'); zero != std::string_view::npos) {
-    const std::string_view before = text.substr(0, zero);
-    const auto lastFeed = before.rfind('\n');
-    wrongShape("a zero byte, which JSON cannot hold, stands at line " +
-               std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column " +
-               std::to_string(lastFeed == std::string_view::npos ? zero + 1 : zero - lastFeed));
-  }
+  if (const auto zero = text.find('\0'); zero != std::string_view::npos)
+    wrongShape("a zero byte, which JSON cannot hold, stands at " + lineAndColumn(text, zero));
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(withoutTrailingCommas(text), nullptr, true, true);
