@@ -1,7 +1,9 @@
 #include "formats/unattend/unattend_format.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <forward_list>
 #include <functional>
 #include <limits>
@@ -547,22 +549,31 @@ pugi::xml_node listToRead(const pugi::xml_document& document) {
   return child(chosenComponent(shellSetupComponents(root)), "FirstLogonCommands");
 }
 
-// The tree made for reading holds elements and texts only, and only
-// elements have names: a name found is an element's.
-std::string_view readName(const pugi::xml_node& node) { return localName(node); }
+// Whether a name is `text`. The loop stops at the name's end, and the
+// compiler unrolls it for a literal: the reader compares every name in the
+// list, where a call for each would cost more than the comparing.
+template <std::size_t N>
+bool isNamed(const char* name, const char (&text)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name[i] != text[i]) return false;
+  return true;
+}
+
+// The same without a namespace prefix, looked for only when the whole name
+// differs: nearly every name of a command list has none. In the tree made
+// for reading only elements have names.
+template <std::size_t N>
+bool hasLocalName(const pugi::xml_node& node, const char (&local)[N]) {
+  const char* const name = node.name();
+  if (isNamed(name, local)) return true;
+  const char* const colon = std::strchr(name, ':');
+  return colon && isNamed(colon + 1, local);
+}
 
 std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// A formatter may put an element's text on a line of its own. A text that
-// holds a line break (read as a line feed, whatever the file's) loses the
-// blanks and line breaks at its ends, which no command or description
-// means; a text on one line is kept exactly as written.
-std::string_view withoutLayout(std::string_view text) {
-  return text.find('\n') == std::string_view::npos ? text : trimmed(text);
 }
 
 std::size_t programLength(std::string_view command) {
@@ -592,6 +603,8 @@ std::optional<std::string> programPathOfDriveSearch(std::string_view command) {
 // The value is looked at first: it is short, and "add" on nearly every entry.
 bool isRemoval(const pugi::xml_node& command) {
   for (pugi::xml_attribute a = command.first_attribute(); a; a = a.next_attribute()) {
+    const char first = static_cast<char>(a.value()[0] | 0x20);
+    if (first != 'r' && first != 'd') continue;
     const std::string_view value = a.value();
     if (!equalsIgnoringAsciiCase(value, "remove") && !equalsIgnoringAsciiCase(value, "delete")) continue;
     const std::string_view name = a.name();
@@ -600,26 +613,72 @@ bool isRemoval(const pugi::xml_node& command) {
   return false;
 }
 
-// A command's first Order, CommandLine and Description, found in one pass
-// over its children.
-struct CommandFields {
-  pugi::xml_node order;
-  pugi::xml_node commandLine;
-  pugi::xml_node description;
+// A field of a command as the walk over its list met it: the element, its
+// own text, and whether the text goes on in parts (around CDATA sections
+// and comments) below it.
+struct FieldFound {
+  pugi::xml_node element;
+  const char* text = "";
+  bool inParts = false;
 };
 
-CommandFields fieldsOf(const pugi::xml_node& command) {
-  CommandFields fields;
-  for (pugi::xml_node c = command.first_child(); c; c = c.next_sibling()) {
-    const std::string_view name = readName(c);
-    pugi::xml_node* field = name == "Order"         ? &fields.order
-                            : name == "CommandLine" ? &fields.commandLine
-                            : name == "Description" ? &fields.description
-                                                    : nullptr;
-    if (field && !*field) *field = c;
+// A command's first Order, CommandLine and Description.
+struct CommandFound {
+  FieldFound order;
+  FieldFound commandLine;
+  FieldFound description;
+};
+
+FieldFound* fieldNamed(CommandFound& command, const char* local) {
+  switch (local[0]) {
+    case 'O':
+      return isNamed(local, "Order") ? &command.order : nullptr;
+    case 'C':
+      return isNamed(local, "CommandLine") ? &command.commandLine : nullptr;
+    case 'D':
+      return isNamed(local, "Description") ? &command.description : nullptr;
+    default:
+      return nullptr;
   }
-  return fields;
 }
+
+// The commands of a list, found in one walk over it. The parser steps
+// through its own tree inside the walk; stepping from outside costs a call
+// for every child, sibling and check of a node, which took most of the
+// reading's time after the parse.
+class CommandsWalk final : public pugi::xml_tree_walker {
+ public:
+  std::vector<CommandFound> commands;
+
+  bool for_each(pugi::xml_node& node) override {
+    const int level = depth();
+    if (level == 0) {
+      inCommand_ = hasLocalName(node, "SynchronousCommand") && !isRemoval(node);
+      if (inCommand_) commands.emplace_back();
+      field_ = nullptr;
+    } else if (level == 1) {
+      field_ = inCommand_ ? firstFieldNamed(node) : nullptr;
+      if (field_) {
+        field_->element = node;
+        field_->text = node.value();
+      }
+    } else if (field_) {
+      field_->inParts = true;
+    }
+    return true;
+  }
+
+ private:
+  FieldFound* firstFieldNamed(const pugi::xml_node& node) {
+    const char* const name = node.name();
+    FieldFound* field = fieldNamed(commands.back(), name);
+    if (const char* colon = field ? nullptr : std::strchr(name, ':')) field = fieldNamed(commands.back(), colon + 1);
+    return field && !field->element ? field : nullptr;
+  }
+
+  bool inCommand_ = false;
+  FieldFound* field_ = nullptr;
+};
 
 // Commands without a readable Order run after the numbered ones, in file order.
 // An Order is a small number; anything else is read as the C library reads it.
@@ -742,6 +801,53 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
 
 namespace {
 
+// What a text read may need beyond taking it as it stands, found in one
+// pass over it: a line break, an ampersand (an entity left unread) or a
+// byte beyond ASCII (a text to be checked as UTF-8). Most texts need none,
+// and a search for each would cost three calls per text.
+struct TextMarks {
+  bool lineBreak = false;
+  bool ampersand = false;
+  bool beyondAscii = false;
+};
+
+TextMarks marksOf(std::string_view text) {
+  TextMarks marks;
+  if (text.size() < 16) {
+    for (const char c : text) {
+      marks.lineBreak = marks.lineBreak || c == '\n';
+      marks.ampersand = marks.ampersand || c == '&';
+      marks.beyondAscii = marks.beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return marks;
+  }
+  using Bytes = signed char __attribute__((vector_size(16)));
+  Bytes lineBreaks{};
+  Bytes ampersands{};
+  Bytes all{};
+  const auto take = [&](const char* at) {
+    Bytes bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    lineBreaks |= bytes == '\n';
+    ampersands |= bytes == '&';
+    all |= bytes;
+  };
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (; end - at >= 16; at += 16) take(at);
+  // The last few bytes in the one load that ends with them.
+  if (at != end) take(end - 16);
+  const auto anyOf = [](Bytes bytes, std::uint64_t mask) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bytes, sizeof halves);
+    return ((halves[0] | halves[1]) & mask) != 0;
+  };
+  marks.lineBreak = anyOf(lineBreaks, ~std::uint64_t{0});
+  marks.ampersand = anyOf(ampersands, ~std::uint64_t{0});
+  marks.beyondAscii = anyOf(all, 0x8080808080808080u);
+  return marks;
+}
+
 // Whether a text read holds what looks like a reference to an entity
 // (&name;): the parser leaves one to an entity it does not know as it stands.
 bool looksLikeEntityReference(std::string_view text) {
@@ -774,31 +880,34 @@ std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& as
   // text of a file that claims UTF-8 but holds other bytes, read as
   // Windows-1252. Every text ends in a zero byte.
   std::forward_list<std::string> made;
-  const auto textOf = [&](const pugi::xml_node& element) -> std::string_view {
-    const char* const own = element.value();
-    if (!element.first_child()) return own;
+  const auto textOf = [&](const FieldFound& field) -> std::string_view {
+    if (!field.inParts) return field.text;
     partsWithoutBlanks = partsWithoutBlanks || options != kElementsTextsAndBlanks;
-    std::string& joined = made.emplace_front(own);
-    for (pugi::xml_node part = element.first_child(); part; part = part.next_sibling())
+    std::string& joined = made.emplace_front(field.text);
+    for (pugi::xml_node part = field.element.first_child(); part; part = part.next_sibling())
       if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) joined += part.value();
     return joined;
   };
-  const auto utf8 = [&made, &textOf](const pugi::xml_node& element) {
-    const std::string_view bytes = textOf(element);
-    return isValidUtf8(bytes) ? bytes : std::string_view(made.emplace_front(toUtf8(bytes)));
-  };
-  std::vector<Found> found;
-  found.reserve(kMaxCommands);
   bool entityLike = false;
-  const pugi::xml_node list = listToRead(xml);
-  for (pugi::xml_node command = list.first_child(); command; command = command.next_sibling()) {
-    if (readName(command) != "SynchronousCommand" || isRemoval(command)) continue;
-    const CommandFields fields = fieldsOf(command);
-    found.push_back(Found{orderOf(textOf(fields.order).data()), withoutLayout(utf8(fields.commandLine)),
-                          withoutLayout(utf8(fields.description))});
-    entityLike = entityLike || looksLikeEntityReference(found.back().commandLine) ||
-                 looksLikeEntityReference(found.back().description);
-  }
+  const auto taken = [&](const FieldFound& field) {
+    std::string_view text = textOf(field);
+    const TextMarks marks = marksOf(text);
+    if (marks.beyondAscii && !isValidUtf8(text)) text = made.emplace_front(toUtf8(text));
+    // A formatter may put an element's text on a line of its own. A text
+    // that holds a line break (read as a line feed, whatever the file's)
+    // loses the blanks and line breaks at its ends, which no command or
+    // description means; a text on one line is kept exactly as written.
+    if (marks.lineBreak) text = trimmed(text);
+    entityLike = entityLike || (marks.ampersand && looksLikeEntityReference(text));
+    return text;
+  };
+  CommandsWalk walk;
+  walk.commands.reserve(kMaxCommands);
+  listToRead(xml).traverse(walk);
+  std::vector<Found> found;
+  found.reserve(walk.commands.size());
+  for (const CommandFound& command : walk.commands)
+    found.push_back(Found{orderOf(textOf(command.order).data()), taken(command.commandLine), taken(command.description)});
   if (partsWithoutBlanks) return std::nullopt;
   // Such a command would run with the reference as its text.
   if (entityLike && refersToUndeclaredEntities(asWritten()))

@@ -155,6 +155,20 @@ TEST(UnattendFormat, ReadsAFileAsPeopleWriteThem) {
   EXPECT_NO_THROW(unattendformat::write(indented, ""));
 }
 
+// Names count without their namespace prefix, and only whole: of a field
+// written twice in a command, the first holds.
+TEST(UnattendFormat, FieldsCountByTheirNameWithoutPrefixAndOnce) {
+  const Document d = unattendformat::read(R"(<u:FirstLogonCommands xmlns:u="urn:schemas-microsoft-com:unattend">
+  <u:SynchronousCommand><u:Orderly>0</u:Orderly><u:Order>2</u:Order>
+    <u:CommandLine>b.exe /q</u:CommandLine><u:Description>B</u:Description></u:SynchronousCommand>
+  <SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine><CommandLine>x.exe<![CDATA[ /x]]></CommandLine>
+    <Description>A</Description><u:Description>X</u:Description></SynchronousCommand>
+  <u:SynchronousCommands><u:CommandLine>not.exe</u:CommandLine></u:SynchronousCommands>
+  <SynchronousCommandX><CommandLine>not.exe</CommandLine></SynchronousCommandX>
+</u:FirstLogonCommands>)");
+  EXPECT_EQ(d.rows, (std::vector<Row>{Row{"A", "a.exe", ""}, Row{"B", "b.exe", "/q"}}));
+}
+
 // Orders as people type them: blanks, signs, leading zeros, numbers too long
 // for the quick reading, and text that is no number (run last, in file order).
 TEST(UnattendFormat, CommandsRunByTheNumberTheirOrderHolds) {
@@ -194,6 +208,41 @@ TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
                 .rows,
             (std::vector<Row>{Row{"", "b.exe", ""}}));
   EXPECT_TRUE(unattendformat::read("<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>").rows.empty());
+}
+
+// Texts are looked at sixteen bytes at a time: a line break, an entity or a
+// byte beyond ASCII counts wherever it stands, in a short text, in a whole
+// group of sixteen bytes or among the last few.
+TEST(UnattendFormat, EveryPlaceInATextIsLookedAt) {
+  const auto withDescription = [](const std::string& description) {
+    return "<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine><Description>" +
+           description + "</Description></SynchronousCommand></FirstLogonCommands>";
+  };
+  const auto descriptionOf = [&](const std::string& description) {
+    return unattendformat::read(withDescription(description)).rows.at(0).description;
+  };
+  for (const std::size_t length : {5, 15, 16, 17, 18, 19, 31, 32, 33, 34, 35, 48}) {
+    // A text holding a line break loses the blanks at its ends.
+    for (std::size_t at = 2; at + 3 <= length; ++at) {
+      std::string laidOut(length, 'x');
+      laidOut.front() = laidOut.back() = ' ';
+      laidOut[at] = '\n';
+      EXPECT_EQ(descriptionOf(laidOut), laidOut.substr(1, length - 2)) << length << " " << at;
+    }
+    for (std::size_t at = 0; at + 3 <= length; ++at) {
+      std::string entity(length, 'x');
+      entity.replace(at, 3, "&e;");
+      EXPECT_THROW(descriptionOf(entity), std::runtime_error) << length << " " << at;
+    }
+    // A byte that is no UTF-8 is read as Windows-1252.
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string latin(length, 'x');
+      latin[at] = '\xE9';
+      std::string expected = latin;
+      expected.replace(at, 1, "\xC3\xA9");
+      EXPECT_EQ(descriptionOf(latin), expected) << length << " " << at;
+    }
+  }
 }
 
 // The parser expands no entity but XML's own and leaves a reference to any
