@@ -1,5 +1,6 @@
 #include "formats/unattend/unattend_format.h"
 
+#include <string.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
-#include <string.h>
 #include <vector>
 
 #include "core/base/ascii_case.h"
@@ -907,7 +907,8 @@ std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& as
   std::vector<Found> found;
   found.reserve(walk.commands.size());
   for (const CommandFound& command : walk.commands)
-    found.push_back(Found{orderOf(textOf(command.order).data()), taken(command.commandLine), taken(command.description)});
+    found.push_back(
+        Found{orderOf(textOf(command.order).data()), taken(command.commandLine), taken(command.description)});
   if (partsWithoutBlanks) return std::nullopt;
   // Such a command would run with the reference as its text.
   if (entityLike && refersToUndeclaredEntities(asWritten()))

@@ -99,9 +99,12 @@ TEST(UnattendFormat, ADriveSearchFollowsTheBatchFilesRule) {
     const char* programPath;
     bool searched;
   } cases[] = {
-      {"%ProgramFiles(x86)%\\Apps\\", false}, {"%LOCALAPPDATA%\\Apps\\", false},
-      {"%PUBLIC%\\Setup\\", false},           {"%ProgramW6432%\\Apps\\", false},
-      {"%a=b%\\Apps\\", false},               {"%cdrom%\\Apps\\%PROCESSOR_ARCHITECTURE%\\", true},
+      {"%ProgramFiles(x86)%\\Apps\\", false},
+      {"%LOCALAPPDATA%\\Apps\\", false},
+      {"%PUBLIC%\\Setup\\", false},
+      {"%ProgramW6432%\\Apps\\", false},
+      {"%a=b%\\Apps\\", false},
+      {"%cdrom%\\Apps\\%PROCESSOR_ARCHITECTURE%\\", true},
       {"%usb_1%\\50% off\\", true},
   };
   for (const auto& c : cases) {
@@ -446,9 +449,10 @@ TEST(UnattendFormat, WritingIntoAFileKeepsItsOtherTextsExactly) {
   EXPECT_EQ(unattendformat::read(fromCp1252).rows, d.rows);
   // Declaring nothing, the same texts are taken for the Windows code page;
   // beside a text in UTF-8 no decoding keeps both, so the file is left alone.
-  const std::string undeclared = "<?xml version=\"1.0\"?>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\">"
-                                 "<settings pass=\"specialize\"><component name=\"Microsoft-Windows-Shell-Setup\">"
-                                 "<RegisteredOwner>J\xFCrgen</RegisteredOwner>";
+  const std::string undeclared =
+      "<?xml version=\"1.0\"?>\n<unattend xmlns=\"urn:schemas-microsoft-com:unattend\">"
+      "<settings pass=\"specialize\"><component name=\"Microsoft-Windows-Shell-Setup\">"
+      "<RegisteredOwner>J\xFCrgen</RegisteredOwner>";
   const std::string tail = "</component></settings></unattend>";
   EXPECT_EQ(valueOf(unattendformat::write(d, undeclared + tail), "//RegisteredOwner"), "J\xC3\xBCrgen");
   try {
