@@ -396,7 +396,8 @@ void requireNoQuotedArgument(std::string_view text, What what) {
     if (token.size() == 2 && token[1] >= '0' && token[1] <= '9')
       throw std::runtime_error(std::string(what()) + " refers to " + std::string(token) +
                                ", an argument of the batch file, which may hold quotes that cmd cannot keep as text; "
-                               "%~" + token[1] + " gives it without its quotes.");
+                               "%~" +
+                               token[1] + " gives it without its quotes.");
   });
 }
 
@@ -644,31 +645,55 @@ bool isPlainCommand(const sdk::RowView& row, bool carets) {
   return !carets && row.programFile.find(' ') == std::string_view::npos && !mayEndWithBackslash(last);
 }
 
-// Kept out of line, as is appendValueLineHead: made part of write(), whose
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// "REG ADD %KEY%\NNN /V X /D ", the head of a command's value line, put
+// together in one piece: a long list writes it thousands of times.
+constexpr std::string_view kValueLineHead = "REG ADD %KEY%\\NNN /V X /D ";
+
+char* putValueLineHead(char* at, std::size_t entryNumber, char valueName) {
+  put(at, kValueLineHead);
+  at[14] = static_cast<char>('0' + entryNumber / 100 % 10);
+  at[15] = static_cast<char>('0' + entryNumber / 10 % 10);
+  at[16] = static_cast<char>('0' + entryNumber % 10);
+  at[21] = valueName;
+  return at + kValueLineHead.size();
+}
+
+// Kept out of line, as is appendPlainValueLine: made part of write(), whose
 // body is large, these appends were no longer put in place by the compiler,
 // and a long list's Save took a tenth longer.
-[[gnu::noinline]] void appendPlainCommandData(std::string& out, const sdk::RowView& row) {
-  out += '"';
-  out.append(row.programFile);
-  if (!row.parameters.empty()) out.append(" ").append(row.parameters);
-  out += "\" /f\r\n";
+[[gnu::noinline]] void appendValueLineHead(std::string& out, std::size_t entryNumber, char valueName) {
+  char head[kValueLineHead.size()];
+  out.append(head, putValueLineHead(head, entryNumber, valueName));
+}
+
+// A plain command's whole value line, written into room made for it at
+// once: an append for each piece cost a tenth of a long list's Save.
+[[gnu::noinline]] void appendPlainValueLine(std::string& out, std::size_t entryNumber, char valueName,
+                                            const sdk::RowView& row) {
+  constexpr std::string_view kEnd = "\" /f\r\n";
+  const std::size_t length = kValueLineHead.size() + 1 + row.programFile.size() +
+                             (row.parameters.empty() ? 0 : 1 + row.parameters.size()) + kEnd.size();
+  const std::size_t at = out.size();
+  out.resize(at + length);
+  char* p = putValueLineHead(out.data() + at, entryNumber, valueName);
+  *p++ = '"';
+  p = put(p, row.programFile);
+  if (!row.parameters.empty()) {
+    *p++ = ' ';
+    p = put(p, row.parameters);
+  }
+  put(p, kEnd);
 }
 
 void appendNumber(std::string& out, std::size_t number) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out.append(digits, end);
-}
-
-// "REG ADD %KEY%\NNN /V X /D ", the head of a command's value line, put
-// together in one piece: a long list writes it thousands of times.
-[[gnu::noinline]] void appendValueLineHead(std::string& out, std::size_t entryNumber, char valueName) {
-  char head[] = "REG ADD %KEY%\\NNN /V X /D ";
-  head[14] = static_cast<char>('0' + entryNumber / 100 % 10);
-  head[15] = static_cast<char>('0' + entryNumber / 10 % 10);
-  head[16] = static_cast<char>('0' + entryNumber % 10);
-  head[21] = valueName;
-  out.append(head, sizeof head - 1);
 }
 
 void appendEntryName(std::string& out, std::size_t number) {
@@ -797,7 +822,8 @@ std::string write(const sdk::DocumentView& document) {
   for (std::size_t i = 0; i < document.rows.size(); ++i) {
     const sdk::RowView& row = document.rows[i];
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
-    requireOneLine(row.description, what, seen);
+    // Most rows are further commands of an entry, whose "*" needs no look.
+    if (!isExtraCommand(row.description)) requireOneLine(row.description, what, seen);
     const TextBytes programFile = requireOneLine(row.programFile, what, seen);
     const TextBytes parameters = requireOneLine(row.parameters, what, seen);
     if ((programFile | parameters) & kArgumentBytes) {
@@ -873,8 +899,7 @@ std::string write(const sdk::DocumentView& document) {
     const auto what = [i] { return "Command " + std::to_string(i + 1); };
     if (!specialPath && isPlainCommand(row, commandCarets[i])) {
       lineStart = out.size();
-      appendValueLineHead(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++]);
-      appendPlainCommandData(out, row);
+      appendPlainValueLine(out, entry * static_cast<std::size_t>(document.increment), kValueNames[value++], row);
       requireReadableLine(out, lineStart, pathLength, what);
       continue;
     }
