@@ -91,6 +91,38 @@ pugi::xml_node chosenComponent(const std::vector<pugi::xml_node>& components) {
   return components.empty() ? pugi::xml_node() : components.front();
 }
 
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The encoding the parser is to read a text in. It finds UTF-16 without a
+// byte-order mark by a "<" in the first two bytes, and takes a text that
+// starts with a blank for UTF-8; anything else it finds itself.
+pugi::xml_encoding encodingOf(std::string_view text) {
+  if (text.size() >= 2 && isXmlBlank(text[0]) && text[1] == '\0') return pugi::encoding_utf16_le;
+  if (text.size() >= 2 && text[0] == '\0' && isXmlBlank(text[1])) return pugi::encoding_utf16_be;
+  return pugi::encoding_auto;
+}
+
+// A text in another encoding as the parser reads it, in UTF-8, where the
+// offsets it reports count; as it stands when that is not at hand.
+std::string asParsed(std::string_view text, pugi::xml_encoding encoding) {
+  if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
+    return utf16ToUtf8(text.substr(0, text.size() & ~std::size_t{1}), encoding == pugi::encoding_utf16_be)
+        .value_or(std::string(text));
+  if (encoding != pugi::encoding_latin1) return std::string(text);
+  std::string utf8;
+  utf8.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | byte >> 6);
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 // A text that is no XML, with the place where the parser stopped. The reader
 // parses in place, which overwrites line feeds, so the line and column are
 // found later in the text as written; what() is the message without them.
@@ -98,14 +130,25 @@ class SyntaxError : public std::runtime_error {
  public:
   explicit SyntaxError(const pugi::xml_parse_result& result)
       : std::runtime_error(std::string("Not an answer file: ") + result.description()),
-        offset_(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) {}
+        offset_(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))),
+        encoding_(result.encoding) {}
 
+  // The offset counts in the text as the parser read it, its byte-order
+  // mark included, which takes no column.
   std::string placedIn(std::string_view asWritten) const {
-    return std::string(what()) + " (" + lineAndColumn(asWritten, offset_) + ")";
+    const std::string parsed = encoding_ == pugi::encoding_utf8 ? std::string() : asParsed(asWritten, encoding_);
+    std::string_view text = encoding_ == pugi::encoding_utf8 ? asWritten : std::string_view(parsed);
+    std::size_t offset = offset_;
+    if (text.starts_with("\xEF\xBB\xBF") && offset >= 3) {
+      text.remove_prefix(3);
+      offset -= 3;
+    }
+    return std::string(what()) + " (" + lineAndColumn(text, offset) + ")";
   }
 
  private:
   std::size_t offset_;
+  pugi::xml_encoding encoding_;
 };
 
 // Writing into a file keeps all of it; reading needs its elements and texts,
@@ -124,7 +167,7 @@ constexpr unsigned kElementsTextsAndBlanks =
 // A tree of its own, which outlives the text.
 pugi::xml_document parse(std::string_view text, unsigned options) {
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options);
+  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, encodingOf(text));
   if (!result) throw std::runtime_error(SyntaxError(result).placedIn(text));
   return document;
 }
@@ -132,7 +175,8 @@ pugi::xml_document parse(std::string_view text, unsigned options) {
 // A tree made in the text itself, which saves copying a large file once more;
 // the text must outlive the tree.
 void parseInPlace(pugi::xml_document& document, std::string& text, unsigned options) {
-  const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), options);
+  const pugi::xml_parse_result result =
+      document.load_buffer_inplace(text.data(), text.size(), options, encodingOf(text));
   if (!result) throw SyntaxError(result);
 }
 
@@ -480,7 +524,8 @@ bool refersToOtherEntities(std::string_view text) {
 bool refersToUndeclaredEntities(std::string_view text) {
   if (text.find('&') == std::string_view::npos) return false;
   pugi::xml_document raw;
-  if (!raw.load_buffer(text.data(), text.size(), kKeepEverything & ~pugi::parse_escapes)) return false;
+  if (!raw.load_buffer(text.data(), text.size(), kKeepEverything & ~pugi::parse_escapes, encodingOf(text)))
+    return false;
   struct Walker : pugi::xml_tree_walker {
     bool found = false;
     bool for_each(pugi::xml_node& node) override {
@@ -510,7 +555,8 @@ std::string_view declaredEncoding(const pugi::xml_document& xml) {
 // them would be written back as plain text.
 pugi::xml_document parseExisting(std::string_view existing) {
   pugi::xml_document xml;
-  const pugi::xml_parse_result result = xml.load_buffer(existing.data(), existing.size(), kKeepEverything);
+  const pugi::xml_parse_result result =
+      xml.load_buffer(existing.data(), existing.size(), kKeepEverything, encodingOf(existing));
   if (!result) throw std::runtime_error(SyntaxError(result).placedIn(existing));
   std::string decoded;
   if (result.encoding == pugi::encoding_utf8 && !isValidUtf8(existing)) {

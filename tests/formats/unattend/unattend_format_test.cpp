@@ -22,6 +22,13 @@ std::string utf16(std::string_view ascii) {
   return out;
 }
 
+// The same in big-endian UTF-16 without a byte-order mark.
+std::string utf16BigEndian(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) out += '\0', out += c;
+  return out;
+}
+
 std::string repeated(std::string_view text, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += text;
@@ -211,6 +218,16 @@ TEST(UnattendFormat, ToleratesByteOrderMarksUtf16AndMissingLists) {
                 .rows,
             (std::vector<Row>{Row{"", "b.exe", ""}}));
   EXPECT_TRUE(unattendformat::read("<unattend xmlns=\"urn:schemas-microsoft-com:unattend\"/>").rows.empty());
+  // UTF-16 without a byte-order mark, starting with a blank before its first "<".
+  const std::string blankFirst =
+      "\r\n <FirstLogonCommands><SynchronousCommand><CommandLine>c.exe</CommandLine>"
+      "</SynchronousCommand></FirstLogonCommands>";
+  for (const std::string& text : {utf16(blankFirst).substr(2), utf16BigEndian(blankFirst)}) {
+    EXPECT_EQ(unattendformat::read(text).rows, (std::vector<Row>{Row{"", "c.exe", ""}}))
+        << ::testing::PrintToString(text);
+    const Document d{{Row{"New", "new.exe", ""}}, "", "", false, 1};
+    EXPECT_EQ(unattendformat::read(unattendformat::write(d, text)).rows, d.rows);
+  }
 }
 
 // Texts are looked at sixteen bytes at a time: a line break, an entity or a
@@ -286,11 +303,18 @@ TEST(UnattendFormat, AReadingErrorNamesTheLineAndColumnAsWritten) {
       {"<a>", "(line 1, column 3)"},
   };
   for (const auto& c : cases) {
-    try {
-      unattendformat::read(c.text);
-      ADD_FAILURE() << c.text;
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(c.position), std::string::npos) << error.what();
+    // The same place in the text whatever its encoding; a byte-order mark
+    // takes no column.
+    const std::string utf16le = utf16(c.text);
+    for (const std::string& text : {std::string(c.text), "\xEF\xBB\xBF" + std::string(c.text), utf16le,
+                                    utf16le.substr(2), utf16BigEndian(c.text)}) {
+      try {
+        unattendformat::read(text);
+        ADD_FAILURE() << c.text;
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(c.position), std::string::npos)
+            << error.what() << " in " << ::testing::PrintToString(text);
+      }
     }
   }
 }
