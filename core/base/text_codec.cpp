@@ -150,6 +150,17 @@ std::string toUtf8(std::string_view bytes) {
   return decoder.decode(bytes);
 }
 
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const unsigned char c : bytes)
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      appendLatin1(out, c);
+  return out;
+}
+
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   return converted("UTF-8", bigEndian ? "UTF-16BE" : "UTF-16LE", bytes);

@@ -18,6 +18,9 @@ bool holdsUtf8BeyondAscii(std::string_view bytes);
 // The text as UTF-8: unchanged when it already is, else decoded as Windows-1252.
 std::string toUtf8(std::string_view bytes);
 
+// ISO-8859-1 text as UTF-8: every byte is the character of its number.
+std::string latin1ToUtf8(std::string_view bytes);
+
 // UTF-16 text without its byte-order mark as UTF-8, or nothing when the bytes
 // are no UTF-16 (an odd count, a lone surrogate).
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);

@@ -108,19 +108,7 @@ std::string asParsed(std::string_view text, pugi::xml_encoding encoding) {
   if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
     return utf16ToUtf8(text.substr(0, text.size() & ~std::size_t{1}), encoding == pugi::encoding_utf16_be)
         .value_or(std::string(text));
-  if (encoding != pugi::encoding_latin1) return std::string(text);
-  std::string utf8;
-  utf8.reserve(text.size() * 2);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | byte >> 6);
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
+  return encoding == pugi::encoding_latin1 ? latin1ToUtf8(text) : std::string(text);
 }
 
 // A text that is no XML, with the place where the parser stopped. The reader

@@ -301,6 +301,8 @@ TEST(UnattendFormat, AReadingErrorNamesTheLineAndColumnAsWritten) {
       {"<unattend\n  a=\"x\ny\"\n>\r\n<settings\n>text &amp;\r\nmore</settings\n>\n  <x></y>", "(line 9, column 8)"},
       {"<FirstLogonCommands\n><b\n/>\n<c\nx=1/></FirstLogonCommands>", "(line 5, column 3)"},
       {"<a>", "(line 1, column 3)"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9\xE9\xE9\xE9\xE9\xE9\n<b></c></a>",
+       "(line 3, column 6)"},
   };
   for (const auto& c : cases) {
     // The same place in the text whatever its encoding; a byte-order mark
