@@ -9,8 +9,7 @@
  * shares: on Windows the process heap (GetProcessHeap), since each C runtime
  * has a heap of its own; elsewhere the C heap (malloc/free). Whoever drops
  * the last reference releases the block. A plug-in hands back only blocks
- * made with these helpers, never a constant in its own image: the editor
- * releases what it received after the plug-in has been unloaded.
+ * made with these helpers, never a constant in its own image.
  *
  * Texts are UTF-8, the file name passed to Load and Save included. The editor
  * never calls a plug-in from two threads at once.

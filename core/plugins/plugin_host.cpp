@@ -128,14 +128,20 @@ struct LoadedBlocks {
   std::int32_t increment = 0;
 };
 
-void callLoad(const std::filesystem::path& plugin, const std::string& fileName, LoadedBlocks& loaded) {
+// Calls Load and hands its answer to `take`. The answer is read and released
+// before the plug-in is unloaded: a block that wrongly lies in the plug-in's
+// own image, even one marked as a constant, would be gone afterwards.
+template <typename Take>
+void callLoad(const std::filesystem::path& plugin, const std::string& fileName, Take take) {
   TextVariable file(sdk::makeText(fileName));
   const PluginLibrary library(plugin);
   const auto load = library.require<VtLoadFn>("Load");
+  LoadedBlocks loaded;
   callPlugin(library, "Load", [&] {
     load(file.value, &loaded.rows.value, &loaded.programPath.value, &loaded.title.value, &loaded.cmdow,
          &loaded.increment);
   });
+  take(loaded);
 }
 
 std::string_view textOf(VtText text) {
@@ -184,31 +190,32 @@ TKolommen blocksOf(const Document& document) {
 }  // namespace
 
 sdk::Document loadWithPlugin(const std::filesystem::path& plugin, const std::string& fileName) {
-  LoadedBlocks blocks;
-  callLoad(plugin, fileName, blocks);
   sdk::Document loaded;
-  loaded.rows = sdk::toRows(blocks.rows.value);
-  loaded.programPath = sdk::toString(blocks.programPath.value);
-  loaded.title = sdk::toString(blocks.title.value);
-  loaded.cmdow = blocks.cmdow != 0;
-  loaded.increment = blocks.increment;
+  callLoad(plugin, fileName, [&](const LoadedBlocks& blocks) {
+    loaded.rows = sdk::toRows(blocks.rows.value);
+    loaded.programPath = sdk::toString(blocks.programPath.value);
+    loaded.title = sdk::toString(blocks.title.value);
+    loaded.cmdow = blocks.cmdow != 0;
+    loaded.increment = blocks.increment;
+  });
   return loaded;
 }
 
 // Everything that can fail is done aside; the document changes only at the
 // end, all at once.
 void openWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, Document& document) {
-  LoadedBlocks blocks;
-  callLoad(plugin, fileName, blocks);
-  const std::size_t count = checkedRowCount(blocks.rows.value);
   Document loaded;
-  loaded.reserveRows(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const TKolom& row = blocks.rows.value[i];
-    loaded.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));
-  }
-  DocumentHeader header = loadedHeader(document, textOf(blocks.programPath.value), textOf(blocks.title.value),
-                                       blocks.cmdow != 0, blocks.increment);
+  DocumentHeader header;
+  callLoad(plugin, fileName, [&](const LoadedBlocks& blocks) {
+    const std::size_t count = checkedRowCount(blocks.rows.value);
+    loaded.reserveRows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const TKolom& row = blocks.rows.value[i];
+      loaded.append(textOf(row[VT_DESCRIPTION]), textOf(row[VT_PROGRAM_FILE]), textOf(row[VT_PARAMETERS]));
+    }
+    header = loadedHeader(document, textOf(blocks.programPath.value), textOf(blocks.title.value), blocks.cmdow != 0,
+                          blocks.increment);
+  });
   document.takeRowsOf(std::move(loaded));
   document.setHeader(std::move(header));
 }

@@ -177,6 +177,23 @@ TEST(PluginLoad, EmptyAnswers) {
   EXPECT_EQ(loaded.increment, 0);
 }
 
+// Blocks a plug-in answers from its own image, though the contract asks for
+// heap blocks, are read and released before the plug-in is unloaded:
+// afterwards they are gone.
+TEST(PluginLoad, TextsOfThePluginsOwnImageAreReadWhileItIsLoaded) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_constant.dll"});
+  const sdk::Document loaded = loadWithPlugin(folder / "im_constant.dll", "a.con");
+  EXPECT_EQ(loaded.title, "Constant");
+  EXPECT_EQ(loaded.rows, (std::vector<sdk::Row>{{"Constant", "", ""}}));
+
+  Document document;
+  openWithPlugin(folder / "im_constant.dll", "a.con", document);
+  EXPECT_EQ(document.header().title, "Constant");
+  ASSERT_EQ(document.rowCount(), 1u);
+  EXPECT_EQ(document.row(0), (CommandRow{"Constant", "", ""}));
+}
+
 TEST(PluginLoad, FailuresAreClearErrors) {
   TempDir folder;
   copyPlugins(folder.path(), {"im_throws.dll", "im_noload.dll"});
