@@ -65,7 +65,11 @@ int sign(const std::vector<std::string>& args) {
     throw std::runtime_error("the secret key lies inside " + folder.string() + "; move it out");
 
   update::Publication publication;
-  publication.infoFileName = values.contains("--info") ? values.at("--info") : std::string(kDefaultInfoName);
+  // Written as the folder's files are named ("./update.ini" is "update.ini"),
+  // so that the info file a previous signing left is never listed as a file.
+  publication.infoFileName = values.contains("--info")
+                                 ? std::filesystem::path(values.at("--info")).lexically_normal().generic_string()
+                                 : std::string(kDefaultInfoName);
   publication.location = required(values, "--location");
   publication.program = required(values, "--program");
   publication.database = required(values, "--database");

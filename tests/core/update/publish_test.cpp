@@ -11,6 +11,7 @@ namespace vantrell::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct ToolRun {
   int status;
@@ -77,6 +78,29 @@ TEST_F(UpdateTest, KeysAndInfoFileFromThePublishersToolUpdateTheProgramFolder) {
   EXPECT_THAT(failureOf(), HasSubstr("ex_new.dll"));
   EXPECT_EQ(readFile(program / "ex_new.dll"), "old plug-in");
   EXPECT_EQ(ProfileFile(program / "Vantrell.ini").readString("Version", "Program", ""), "6");
+}
+
+// The info file, however its name is written, is never listed among the
+// files it publishes: signed again, it would list its old self with a digest
+// that no longer matches, and every update would stop there.
+TEST_F(UpdateTest, SigningAgainNeverListsTheInfoFileHoweverItIsNamed) {
+  TempDir keys;
+  ASSERT_EQ(runTool("publish keygen " + quoted(keys / "release")).status, 0);
+  std::string publicKey = readFile(keys / "release.pub");
+  publicKey.pop_back();
+  writeFile(pub() / "readme.txt", "new notes");
+  const auto sign = [&] {
+    return runTool("publish sign " + quoted(pub()) + " --key " + quoted(keys / "release.key") + " --location " +
+                   server.url("pub/") + " --program 6 --database 3 --info ./update.ini");
+  };
+  ASSERT_EQ(sign().status, 0);
+  const ToolRun again = sign();
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_THAT(readFile(pub() / "update.ini"), Not(HasSubstr("=update.ini")));
+  settingsFile("5", "3", "PublicKey=" + publicKey + "\r\n");
+
+  EXPECT_EQ(failureOf(), "");
+  EXPECT_EQ(readFile(program / "readme.txt"), "new notes");
 }
 
 TEST(Publish, RefusesASecretKeyInsideTheFolderAndIncompleteCommands) {
