@@ -45,7 +45,8 @@ vantrell::Document freshDocument() {
   return document;
 }
 
-// Takes "--name VALUE" out of the arguments; the rest stay in order.
+// Takes "--name VALUE" out of the arguments; the rest stay in order. An
+// empty value (an unset shell variable) is a mistake, not "no plug-in named".
 std::string takeOption(std::vector<std::string>& args, std::string_view name) {
   std::string value;
   for (auto it = args.begin(); it != args.end();) {
@@ -53,7 +54,8 @@ std::string takeOption(std::vector<std::string>& args, std::string_view name) {
       ++it;
       continue;
     }
-    if (std::next(it) == args.end()) throw UsageError(std::string(name) + " needs a plug-in file name");
+    if (std::next(it) == args.end() || std::next(it)->empty())
+      throw UsageError(std::string(name) + " needs a plug-in file name");
     value = *std::next(it);
     it = args.erase(it, std::next(it, 2));
   }

@@ -142,6 +142,31 @@ TEST(VantrellTool, ConvertRoundTripsThroughTheShippedPlugins) {
   EXPECT_EQ(runTool(dir, "convert " + in).status, 2);
 }
 
+// An empty plug-in name (an unset shell variable) is a mistake: it neither
+// reads the file as a batch file nor picks the default plug-in.
+TEST(VantrellTool, AnEmptyPluginNameIsAUsageError) {
+  TempDir dir;
+  writeFile(dir / "in.cmd",
+            "REG ADD %KEY%\\005 /VE /D \"Editor\" /f\r\nREG ADD %KEY%\\005 /V 1 /D \"ed.exe /S\" /f\r\n");
+  const std::string in = (dir / "in.cmd").string();
+  const std::string out = (dir / "out.cmd").string();
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"read --with '' " + in, "--with needs a plug-in file name"},
+      {"convert " + in + " " + out + " --from ''", "--from needs a plug-in file name"},
+      {"convert " + in + " " + out + " --to ''", "--to needs a plug-in file name"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = runTool(dir, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(VantrellTool, BadPluginsAreReportedAndTheOthersStillWork) {
   TempDir dir;
   const std::filesystem::path built = std::filesystem::path(VANTRELL_TOOL_PATH).parent_path();
