@@ -250,6 +250,19 @@ std::string searchedRest(std::string_view rest) {
   return out.append(rest);
 }
 
+// The letter of the drive search's loop variable: D, or another when the
+// searched rest holds a percent sign of its text and a D. cmd puts the drive
+// in for "%D" (and "%~dD" and the like) wherever the line holds it once "%%"
+// has become "%", so a folder named "100%Done" would be looked for as
+// "100CDone". A letter the rest does not hold cannot be taken that way.
+char searchLetter(std::string_view searched) {
+  if (searched.find("%%") == std::string_view::npos) return 'D';
+  for (const char letter : std::string_view("DEFGHIJKLMNOPQRSTUVWXYZABCdefghijklmnopqrstuvwxyzabc"))
+    if (searched.find(letter) == std::string_view::npos) return letter;
+  throw std::runtime_error(
+      "The program path holds a percent sign and every letter, so the drive search has no letter of its own.");
+}
+
 // "IF NOT DEFINED cdrom FOR ..." that sets %cdrom% (or any such variable) to
 // the drive holding the rest of the Program Path, or nothing when the path
 // needs none. A variable the computer already has keeps its value.
@@ -266,8 +279,11 @@ std::string driveDetection(std::string_view programPath) {
       throw std::runtime_error("The program path starts with %" + std::string(own) +
                                "%, a variable the batch file sets itself; a drive variable needs another name.");
   const std::string name(variable);
-  return "IF NOT DEFINED " + name + " FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%%D:" +
-         searchedRest(programPath.substr(variable.size() + 2)) + "\" SET " + name + "=%%D:\r\n";
+  const std::string searched = searchedRest(programPath.substr(variable.size() + 2));
+  const std::string loop = std::string("%%") + searchLetter(searched);
+  return "IF NOT DEFINED " + name + " FOR " + loop +
+         " IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"" + loop + ":" + searched + "\" SET " +
+         name + "=" + loop + ":\r\n";
 }
 
 // Whether a variable's value is one the file knows to hold nothing cmd acts

@@ -2,6 +2,7 @@
 // whatever it reads, if the writer accepts it, reads back the same (its texts
 // in the Windows code page as UTF-8, which the writer writes them in). Every
 // line written is one command as cmd splits it: nothing in it can start another.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -33,7 +34,9 @@ bool oneCommand(std::string_view line) {
 }
 
 void checkLines(std::string_view written) {
+  // The loop's letter (at kLoopLetter) is D unless the searched folder's name holds a D.
   constexpr std::string_view kDriveSearch = "FOR %%D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO ";
+  constexpr std::size_t kLoopLetter = kDriveSearch.find('D');
   while (!written.empty()) {
     const std::size_t end = written.find("\r\n");
     if (end == std::string_view::npos) std::abort();  // every line ends with CRLF
@@ -49,7 +52,11 @@ void checkLines(std::string_view written) {
     }
     if (startsWith(line, "IF NOT DEFINED ")) {
       const std::size_t name = line.find(' ', 15);
-      if (name == std::string_view::npos || !startsWith(line.substr(name + 1), kDriveSearch)) std::abort();
+      const std::string_view search = line.substr(name == std::string_view::npos ? line.size() : name + 1);
+      if (search.size() < kDriveSearch.size() || !std::isalpha(static_cast<unsigned char>(search[kLoopLetter])) ||
+          !startsWith(search, kDriveSearch.substr(0, kLoopLetter)) ||
+          !startsWith(search.substr(kLoopLetter + 1), kDriveSearch.substr(kLoopLetter + 1)))
+        std::abort();
       line.remove_prefix(name + 1 + kDriveSearch.size());
     }
     if (startsWith(line, "IF DEFINED PP ")) line.remove_prefix(14);

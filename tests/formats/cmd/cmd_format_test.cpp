@@ -238,8 +238,12 @@ TEST(CmdFormat, DocumentsBeyondTheFormatAreRefused) {
   Document argument{{{"e", "a.exe", "/D=%1"}}, "", "", false, 1};
   Document allArguments{{{"e", "a.exe", "%* &"}}, "", "", false, 1};
   Document argumentPath{{{"e", "%PP%a.exe", ""}}, "%0\\", "", false, 1};
-  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive, &incrementDrive, &pathDrive,
-                            &argument, &allArguments, &argumentPath})
+  // The drive search's loop variable must be a letter that no percent sign
+  // of the folder's name can take.
+  Document everyLetter{
+      {{"e", "x", ""}}, "%cdrom%\\ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz 100%\\", "", false, 1};
+  for (const Document* d : {&tooMany, &tooManyValues, &lineBreak, &zeroIncrement, &keyDrive, &incrementDrive,
+                            &pathDrive, &argument, &allArguments, &argumentPath, &everyLetter})
     EXPECT_THROW(cmdformat::write(*d), std::runtime_error);
   tooMany.rows.resize(199);
   EXPECT_NO_THROW(cmdformat::write(tooMany));

@@ -374,6 +374,37 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
   }
 }
 
+// A Program Path starting with a drive variable finds the drive that holds
+// the folder, whatever the folder's name. The commands name the drive
+// variable rather than %PP%: Wine's cmd reads the percent signs an
+// expanded %PP% brings once more, which Windows' does not.
+TEST(CmdUnderWine, TheDriveSearchFindsAFolderWhateverItsName) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  test::TempDir drive;
+  std::vector<WineCase> cases;
+  for (const std::string name : {"Apps", "R&D (x86) ^ !", "100%Done", "w%Dx", "%~dD", "50%"}) {
+    std::filesystem::create_directory(drive / name);
+    const std::string folder = windowsPath(drive / name);
+    WineCase c;
+    c.document.title = name;
+    c.document.programPath = "%cdrom%" + folder.substr(2) + "\\";
+    c.values = {{"%cdrom%", "Z:"}};
+    c.document.increment = 1;
+    c.document.rows = {{"Drive", "%cdrom%\\setup.exe", "/S"}, {"*", "xcopy", "/Y \"%cdrom%\\a b\\\" &"}};
+    cases.push_back(c);
+  }
+  std::vector<Registry> expected;
+  for (const WineCase& c : cases) expected.push_back(expectedRegistry(c));
+  test::TempDir folder;
+  const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), cases, expected);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
+        << "case " << i << ":\n"
+        << cmdformat::write(cases[i].document);
+    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
+  }
+}
+
 // The longest line the writer accepts is one cmd reads whole, and the lines
 // after it still run.
 TEST(CmdUnderWine, TheLongestLineWrittenIsReadWhole) {
