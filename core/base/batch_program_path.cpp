@@ -73,12 +73,18 @@ std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view 
                    std::string(line.substr(equals + 1, line.size() - equals - 2))};
 }
 
-std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies) {
-  return withTokensReplaced(data, [&copies](std::string_view token) -> std::optional<std::string_view> {
-    for (const auto& [name, reference] : copies)
-      if (token.size() == name.size() + 2 && equalsIgnoringAsciiCase(token.substr(1, name.size()), name))
-        return reference;
-    return std::nullopt;
+void addCopy(ReadCopies& copies, std::pair<std::string, std::string> copy) {
+  copies.insert_or_assign(toLowerAscii(copy.first), std::move(copy.second));
+}
+
+std::string withCopiesTyped(std::string_view data, const ReadCopies& copies) {
+  std::string name;
+  return withTokensReplaced(data, [&](std::string_view token) -> std::optional<std::string_view> {
+    if (token.size() < 3 || !token.ends_with('%')) return std::nullopt;
+    name = toLowerAscii(token.substr(1, token.size() - 2));
+    const auto copy = copies.find(name);
+    if (copy == copies.end()) return std::nullopt;
+    return copy->second;
   });
 }
 

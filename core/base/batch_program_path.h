@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,15 @@ using RuntimeCopies = std::vector<std::pair<std::string, std::string>>;
 // The copy a line such as SET "VT_RUN1=%~dp0" makes, or none.
 std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view line);
 
+// The copies a reader has met so far, by name in lower case (cmd's names
+// know no letter case): a later SET of a name replaces its value for the
+// lines after it, as in cmd, and each reference is looked up at once however
+// many copies a file sets.
+using ReadCopies = std::unordered_map<std::string, std::string>;
+void addCopy(ReadCopies& copies, std::pair<std::string, std::string> copy);
+
 // The data with every %VT_RUNn% of the copies put back as typed.
-std::string withCopiesTyped(std::string_view data, const RuntimeCopies& copies);
+std::string withCopiesTyped(std::string_view data, const ReadCopies& copies);
 
 // The variable a Program Path such as %cdrom%\Apps\ starts with, which the
 // file sets to the drive holding the rest of the path; empty when it needs

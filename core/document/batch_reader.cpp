@@ -186,7 +186,7 @@ void BatchReader::readHeaderLine(std::string_view text) {
   // A path known only when the file runs was stored as typed; its carets
   // come at run time.
   if (text == kRuntimePathMark) setProgramPath(withPathPercentsHalved(storedPath_));
-  if (auto copy = runtimeCopy(text)) copies_.push_back(std::move(*copy));
+  if (auto copy = runtimeCopy(text)) addCopy(copies_, std::move(*copy));
 }
 
 // The line after its entry name: a description or a value.

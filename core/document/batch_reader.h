@@ -58,7 +58,7 @@ class BatchReader {
   // The value of this file's SET "PP=..." line as written.
   std::string storedPath_;
   // The values this file copies for its commands written outside quotes.
-  RuntimeCopies copies_;
+  ReadCopies copies_;
   std::string copiesTyped_;
   // Room for a line's data with its escapes taken away.
   std::string unquoted_;

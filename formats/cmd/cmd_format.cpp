@@ -1117,7 +1117,7 @@ class Reader {
       // The path was stored as typed; its carets come at run time.
       document_.programPath = withPathPercentsHalved(storedPath_);
     } else if (auto copy = runtimeCopy(text)) {
-      copies_.push_back(std::move(*copy));
+      addCopy(copies_, std::move(*copy));
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;
     } else if (startsWithIgnoringAsciiCase(text, kProgramLengthRemark)) {
@@ -1226,7 +1226,7 @@ class Reader {
   std::vector<std::size_t> plainQuotes_;
   std::string command_;
   std::string storedPath_;
-  RuntimeCopies copies_;
+  ReadCopies copies_;
   std::string copiesTyped_;
   std::string text_;
   std::string unescaped_;

@@ -405,6 +405,31 @@ TEST(CmdUnderWine, TheDriveSearchFindsAFolderWhateverItsName) {
   }
 }
 
+// A file that sets a copy more than once registers the last value, as any
+// SET does; both readers give back the reference of that last copy.
+TEST(CmdUnderWine, ACopySetTwiceStandsForItsLastValue) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  test::TempDir folder;
+  const auto file = folder / "twice.cmd";
+  test::writeFile(file,
+                  "@ECHO OFF\r\nSETLOCAL DISABLEDELAYEDEXPANSION\r\n"
+                  "SET KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx\r\n"
+                  "SET \"VT_RUN1=%TEMP%\"\r\nSET \"VT_RUN1=%~dp0\"\r\n"
+                  "REG ADD %KEY% /V TITLE /D \"T\" /f\r\nREG ADD %KEY%\\001 /VE /D \"A\" /f\r\n"
+                  "REG ADD %KEY%\\001 /V 1 /D ^\"x.exe %VT_RUN1%\\^\" /f\r\n");
+  const std::string wine = "WINEPREFIX=" + (folder / "prefix").string() + " WINEDEBUG=-all " + kWine;
+  run(wine + " cmd /c \"" + windowsPath(file) + "\" >/dev/null 2>&1");
+  EXPECT_EQ(runOnceEx(wine).at("\\001").at("1"), "x.exe " + windowsPath(folder.path()) + "\\");
+
+  const sdk::Document read = cmdformat::read(test::readFile(file));
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0].parameters, "%~dp0");
+  Document builtIn;
+  BatchReader(builtIn).readFile(file);
+  ASSERT_EQ(builtIn.rowCount(), 1u);
+  EXPECT_EQ(builtIn.row(0).toRow().parameters, "%~dp0 ");
+}
+
 // The longest line the writer accepts is one cmd reads whole, and the lines
 // after it still run.
 TEST(CmdUnderWine, TheLongestLineWrittenIsReadWhole) {
