@@ -26,8 +26,7 @@ namespace {
 constexpr const char* kUnattendNamespace = "urn:schemas-microsoft-com:unattend";
 constexpr const char* kWcmNamespace = "http://schemas.microsoft.com/WMIConfig/2002/State";
 constexpr const char* kShellSetup = "Microsoft-Windows-Shell-Setup";
-constexpr std::string_view kDriveSearchStart =
-    "cmd /c FOR %D IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%D:";
+constexpr std::string_view kDriveSearchLoop = "cmd /c FOR %";
 
 // Element names compare without their namespace prefix. Every node of a list
 // is asked for its name, and most names have no prefix: one search finds
@@ -204,15 +203,37 @@ std::string replacedIgnoringCase(std::string text, std::string_view from, std::s
   return text;
 }
 
+// The letter of the drive search's loop variable: D, unless the rest holds
+// what cmd takes for a reference to it ("%D", or "%~" and modifiers): cmd
+// puts the drive in there too, and a folder named "100%Done" was looked for
+// as "100CDone" on drive C. Then the first letter the rest does not hold.
+std::optional<char> searchLetter(std::string_view rest) {
+  if (rest.find("%D") == std::string_view::npos && rest.find("%~") == std::string_view::npos) return 'D';
+  for (const char letter : std::string_view("EFGHIJKLMNOPQRSTUVWXYZABCefghijklmnopqrstuvwxyzabcd"))
+    if (rest.find(letter) == std::string_view::npos) return letter;
+  return std::nullopt;
+}
+
+std::string driveSearchStart(char letter) {
+  const std::string loop = std::string("%") + letter;
+  return std::string(kDriveSearchLoop) + letter +
+         " IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"" + loop + ":";
+}
+
 // The command that finds the drive of a %cdrom%-style Program Path, or
 // nothing, by the batch files' rule. It runs from the command line, where
 // the rest's %VARIABLE% references expand and any other percent sign stays.
+// Throws when the rest leaves the loop no letter of its own.
 std::optional<std::string> driveSearch(std::string_view programPath) {
   const std::string_view variable = driveVariable(programPath);
   if (variable.empty()) return std::nullopt;
   const std::string_view rest = programPath.substr(variable.size() + 2);
   if (rest.find('"') != std::string_view::npos) return std::nullopt;
-  return std::string(kDriveSearchStart) + std::string(rest) + "\" SETX " + std::string(variable) + " %D: /M";
+  const std::optional<char> letter = searchLetter(rest);
+  if (!letter)
+    throw std::runtime_error(
+        "The program path holds a percent sign and every letter, so the drive search has no letter of its own.");
+  return driveSearchStart(*letter) + std::string(rest) + "\" SETX " + std::string(variable) + " %" + *letter + ": /M";
 }
 
 struct Command {
@@ -620,14 +641,19 @@ std::size_t programLength(std::string_view command) {
 
 // The Program Path a drive-search command was written for, or none.
 std::optional<std::string> programPathOfDriveSearch(std::string_view command) {
-  if (!command.starts_with(kDriveSearchStart)) return std::nullopt;
+  if (!command.starts_with(kDriveSearchLoop) || command.size() <= kDriveSearchLoop.size()) return std::nullopt;
+  const char letter = command[kDriveSearchLoop.size()];
+  const std::string start = driveSearchStart(letter);
+  const std::string end = std::string(" %") + letter + ": /M";
+  if (!command.starts_with(start)) return std::nullopt;
   std::string_view line = command;
-  line.remove_prefix(kDriveSearchStart.size());
+  line.remove_prefix(start.size());
   const auto quote = line.find("\" SETX ");
-  if (quote == std::string_view::npos || !line.ends_with(" %D: /M")) return std::nullopt;
+  if (quote == std::string_view::npos || !line.ends_with(end)) return std::nullopt;
   const std::string_view rest = line.substr(0, quote);
-  const std::string_view variable = line.substr(quote + 7, line.size() - quote - 7 - 7);
+  const std::string_view variable = line.substr(quote + 7, line.size() - quote - 7 - end.size());
   if (variable.empty() || variable.find(' ') != std::string_view::npos) return std::nullopt;
+  if (searchLetter(rest) != letter) return std::nullopt;
   std::string programPath = "%" + std::string(variable) + "%" + std::string(rest);
   if (driveSearch(programPath) != command) return std::nullopt;
   return programPath;

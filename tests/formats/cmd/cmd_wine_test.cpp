@@ -1,6 +1,7 @@
 // Runs batch files written by ex_cmd.dll in a real cmd (Wine's), then reads
 // the registry back with reg: the title and every command must be there, in
-// the order Windows will run them.
+// the order Windows will run them. The drive search of an answer file's
+// first-logon commands runs in the same cmd.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,6 +16,7 @@
 #include "core/document/batch_reader.h"
 #include "core/plugins/plugin_host.h"
 #include "formats/cmd/cmd_format.h"
+#include "formats/unattend/unattend_format.h"
 #include "tests/common/program_folder.h"
 #include "tests/formats/cmd/backslash_documents.h"
 
@@ -121,7 +123,8 @@ std::string registeredCommand(std::string_view command, std::string_view program
   std::string out;
   for (std::size_t i = 0; i < command.size(); ++i) {
     const std::string_view rest = command.substr(i);
-    const auto value = std::find_if(values.begin(), values.end(), [rest](const auto& v) { return rest.starts_with(v.first); });
+    const auto value =
+        std::find_if(values.begin(), values.end(), [rest](const auto& v) { return rest.starts_with(v.first); });
     if (rest.starts_with("\\\"") || rest.starts_with("%%")) {
       out += rest[1];
       ++i;
@@ -141,7 +144,7 @@ std::string registeredCommand(std::string_view command, std::string_view program
 
 struct WineCase {
   sdk::Document document;
-  std::string programPathValue;  // what %PP% expands to when the file runs
+  std::string programPathValue;                             // what %PP% expands to when the file runs
   std::vector<std::pair<std::string, std::string>> values;  // what other references expand to
 };
 
@@ -161,7 +164,8 @@ Registry expectedRegistry(const WineCase& c) {
     }
     std::string command = row.programFile;
     if (!row.parameters.empty()) command += " " + row.parameters;
-    expected[key][std::string(1, cmdformat::kValueNames[value++])] = registeredCommand(command, c.programPathValue, c.values);
+    expected[key][std::string(1, cmdformat::kValueNames[value++])] =
+        registeredCommand(command, c.programPathValue, c.values);
   }
   return expected;
 }
@@ -403,6 +407,35 @@ TEST(CmdUnderWine, TheDriveSearchFindsAFolderWhateverItsName) {
         << cmdformat::write(cases[i].document);
     EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
   }
+}
+
+// The drive search an answer file starts with, run as Windows runs a
+// first-logon command: as a command line, here typed into cmd. Wine's setx
+// does nothing, so the search echoes the drive it would set instead.
+TEST(AnswerFileUnderWine, TheDriveSearchFindsAFolderWhateverItsName) {
+  if (!std::filesystem::exists(kWine)) GTEST_SKIP() << "Wine's cmd is not installed (tools/install-deps installs it)";
+  test::TempDir drive;
+  const std::vector<std::string> names = {"Apps", "100%Done", "w%Dx", "%~dD", "50%"};
+  std::string typed;
+  for (const std::string& name : names) {
+    std::filesystem::create_directory(drive / name);
+    const sdk::Document d{
+        {{"Drive", "%PP%setup.exe", "/S"}}, "%cdrom%" + windowsPath(drive / name).substr(2) + "\\", "", false, 1};
+    const std::string xml = unattendformat::write(d, "");
+    const std::size_t start = xml.find("<CommandLine>") + 13;
+    std::string search = xml.substr(start, xml.find("</CommandLine>", start) - start);
+    ASSERT_TRUE(search.starts_with("cmd /c FOR %")) << search;
+    search.replace(search.find(" SETX cdrom "), 12, " ECHO found ");
+    typed += search + "\r\n";
+    EXPECT_EQ(unattendformat::read(xml).programPath, d.programPath);
+  }
+  test::TempDir folder;
+  test::writeFile(folder / "typed.txt", typed + "exit\r\n");
+  const std::string out = run("cd '" + folder.path().string() + "' && WINEPREFIX='" + (folder / "prefix").string() +
+                              "' WINEDEBUG=-all " + kWine + " cmd < typed.txt 2>/dev/null");
+  std::size_t found = 0;
+  for (std::size_t at = 0; (at = out.find("found Z: /M", at)) != std::string::npos; ++at) ++found;
+  EXPECT_EQ(found, names.size()) << out;
 }
 
 // A file that sets a copy more than once registers the last value, as any

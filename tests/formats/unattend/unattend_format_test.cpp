@@ -113,11 +113,19 @@ TEST(UnattendFormat, ADriveSearchFollowsTheBatchFilesRule) {
       {"%a=b%\\Apps\\", false},
       {"%cdrom%\\Apps\\%PROCESSOR_ARCHITECTURE%\\", true},
       {"%usb_1%\\50% off\\", true},
+      // cmd would put the drive in for a "%D" of the rest as well: the loop
+      // takes another letter.
+      {"%cdrom%\\100%Done\\", true},
+      {"%cdrom%\\x%~dpD\\", true},
+      {"%cdrom%\\Drivers\\%PROCESSOR_ARCHITECTURE%\\", true},
   };
   for (const auto& c : cases) {
     const Document d{{Row{"A", "%PP%a.exe", "/S"}}, c.programPath, "", false, 1};
     const std::string xml = unattendformat::write(d, "");
     EXPECT_EQ(xml.find("SETX") != std::string::npos, c.searched) << xml;
+    const bool otherLetter = std::string_view(c.programPath).find("%D") != std::string_view::npos ||
+                             std::string_view(c.programPath).find("%~") != std::string_view::npos;
+    EXPECT_EQ(xml.find("FOR %D IN") == std::string::npos, otherLetter || !c.searched) << xml;
     const Document read = unattendformat::read(xml);
     EXPECT_EQ(read.programPath, c.searched ? c.programPath : "") << xml;
     EXPECT_EQ(test::commandLines(read), std::vector<std::string>{std::string(c.programPath) + "a.exe /S"}) << xml;
@@ -534,6 +542,12 @@ TEST(UnattendFormat, RefusesWhatTheFormatCannotHoldNamingTheRow) {
        "", "The drive search's command line is 1049 characters long"},
       {Document{{Row{"d", "a.exe", ""}}, "%" + std::string(260, 'v') + "%\\x\\", "", false, 1}, "",
        "The drive search's description is 280 characters long"},
+      {Document{{Row{"d", "a.exe", ""}},
+                "%cdrom%\\%D ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz\\",
+                "",
+                false,
+                1},
+       "", "the drive search has no letter of its own"},
       {Document{{Row{"a \xEF\xBF\xBF", "a.exe", ""}}, "", "", false, 1}, "",
        "Command 1's description holds U+FFFE or U+FFFF"},
       {Document{{Row{"d", "a.exe", ""}}, "", "", false, 1},
