@@ -412,10 +412,9 @@ std::optional<std::size_t> TfrmMain::selectedRow() const {
   return static_cast<std::size_t>(rows.first().row());
 }
 
-void TfrmMain::selectRow(std::size_t row) {
-  lvProg_->selectionModel()->select(model_->index(static_cast<int>(row), 0),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
+// The moved row becomes the current one too, and the view follows it past
+// the edge of the visible rows, as the arrow keys do.
+void TfrmMain::selectRow(std::size_t row) { lvProg_->selectRow(static_cast<int>(row)); }
 
 void TfrmMain::helpFile(const std::filesystem::path& compiled) {
   const bool viewer = env_.desktop.hasViewerFor(compiled);

@@ -566,6 +566,29 @@ class MainWindowTest : public QObject {
     QVERIFY(editor.action("actDown")->isEnabled());
   }
 
+  // A row moved past the edge of the visible rows takes the view with it, so
+  // the row being moved stays in sight however often it is moved.
+  void aMovedRowStaysInSight() {
+    Editor editor;
+    fill(editor, 100);
+    editor.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.main()));
+    CommandListView* list = editor.list();
+    auto inSight = [&](int row) {
+      return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    editor.select(50);
+    for (int i = 0; i < 30; ++i) editor.action("actUp")->trigger();
+    QCOMPARE(editor.selected(), 20);
+    QCOMPARE(editor.row(20).description, std::string("d51"));
+    QVERIFY(inSight(20));
+    for (int i = 0; i < 60; ++i) editor.action("actDown")->trigger();
+    QCOMPARE(editor.selected(), 80);
+    QCOMPARE(editor.row(80).description, std::string("d51"));
+    QVERIFY(inSight(80));
+    QCOMPARE(list->currentIndex().row(), 80);
+  }
+
   void actionsFollowTheSelection() {
     Editor editor;
     fill(editor, 2);
