@@ -30,6 +30,10 @@ bool isEnter(QEvent* event) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool isEscape(QEvent* event) {
+  return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
 QPushButton* button(const char* name, const QString& caption, int x, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -142,6 +146,10 @@ void TfrmAdd::showEvent(QShowEvent* event) {
 }
 
 bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
+  // Moving through the offers shows each in the field; Escape leaves them
+  // without picking one, so the field gets back the text as typed.
+  if (isEscape(event) && watched == edParam_->completer()->popup())
+    edParam_->lineEdit()->setText(edParam_->completer()->completionPrefix());
   if (!isEnter(event)) return QDialog::eventFilter(watched, event);
   QAbstractItemView* offers = edParam_->completer()->popup();
   if (watched == offers) {

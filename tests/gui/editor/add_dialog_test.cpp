@@ -36,6 +36,9 @@ class AddDialogTest : public QObject {
     QTest::newRow("a preset in other case") << "/QN" << enter << "/QN";
     QTest::newRow("Tab instead of Enter") << "/S" << QList<int>{Qt::Key_Tab} << "/S";
     QTest::newRow("an offer picked") << "/verys" << QList<int>{Qt::Key_Down, Qt::Key_Return} << "/verysilent /sp-";
+    QTest::newRow("offers left with Escape") << "/s" << QList<int>{Qt::Key_Down, Qt::Key_Escape} << "/s";
+    QTest::newRow("offers moved through and left")
+        << "/s" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape} << "/s";
   }
   void parametersAreStoredAsTyped() {
     QFETCH(QString, typed);
