@@ -30,10 +30,6 @@ bool isEnter(QEvent* event) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool isEscape(QEvent* event) {
-  return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-}
-
 QPushButton* button(const char* name, const QString& caption, int x, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -95,6 +91,7 @@ TfrmAdd::TfrmAdd(QWidget* parent)
   completer->setCaseSensitivity(Qt::CaseSensitive);
   edParam_->setCompleter(completer);
   completer->popup()->installEventFilter(this);
+  connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { offerPicked_ = true; });
 
   JvCaptionButton1_->setObjectName("JvCaptionButton1");
   JvCaptionButton1_->setText("?");
@@ -146,10 +143,15 @@ void TfrmAdd::showEvent(QShowEvent* event) {
 }
 
 bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
-  // Moving through the offers shows each in the field; Escape leaves them
-  // without picking one, so the field gets back the text as typed.
-  if (isEscape(event) && watched == edParam_->completer()->popup())
-    edParam_->lineEdit()->setText(edParam_->completer()->completionPrefix());
+  // Moving through the offers shows each in the field; when the list goes
+  // without one picked (Escape, a click elsewhere), the field gets back the
+  // text as typed. Enter picks once the list has gone, a click on an offer
+  // before it goes.
+  const QCompleter* completer = edParam_->completer();
+  if (completer && watched == completer->popup()) {
+    if (event->type() == QEvent::Show) offerPicked_ = false;
+    if (event->type() == QEvent::Hide && !offerPicked_) showTypedParameters();
+  }
   if (!isEnter(event)) return QDialog::eventFilter(watched, event);
   QAbstractItemView* offers = edParam_->completer()->popup();
   if (watched == offers) {
@@ -165,6 +167,12 @@ bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
   else
     bttnAdd_->setFocus(Qt::TabFocusReason);
   return true;
+}
+
+// Only a text that differs is put back: the cursor stays where the user types.
+void TfrmAdd::showTypedParameters() {
+  const QString typed = edParam_->completer()->completionPrefix();
+  if (edParam_->lineEdit()->text() != typed) edParam_->lineEdit()->setText(typed);
 }
 
 }  // namespace vantrell

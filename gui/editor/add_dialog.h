@@ -32,6 +32,8 @@ class TfrmAdd : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showTypedParameters();
+
   QLineEdit* edDesc_;
   QLineEdit* edProgFile_;
   QComboBox* edParam_;
@@ -40,6 +42,8 @@ class TfrmAdd : public QDialog {
   QToolButton* JvCaptionButton1_;
   // Description, Program File, Parameters as last shown.
   ShownText shown_[3];
+  // Whether an offer was picked since the list of offers last showed.
+  bool offerPicked_ = false;
 };
 
 }  // namespace vantrell

@@ -66,6 +66,37 @@ class AddDialogTest : public QObject {
     if (keys == enter) QCOMPARE(focusAfterKeys, editor.add().findChild<QWidget*>("bttnAdd"));
   }
 
+  // A click elsewhere closes the offers as Escape does; a click on an offer picks it.
+  void parametersAreStoredAsTypedWhenTheOffersAreClickedAway_data() {
+    QTest::addColumn<bool>("onTheOffer");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a click in Description") << false << "/s";
+    QTest::newRow("a click on the offer") << true << "/silent";
+  }
+  void parametersAreStoredAsTypedWhenTheOffersAreClickedAway() {
+    QFETCH(bool, onTheOffer);
+    QFETCH(QString, stored);
+    Editor editor;
+    editor.whileDialogShows([&] {
+      TfrmAdd& d = editor.add();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      d.findChild<QComboBox*>("edParam")->setFocus();
+      type(d, "/s");
+      press(d, Qt::Key_Down);
+      QAbstractItemView* offers = d.findChild<QComboBox*>("edParam")->completer()->popup();
+      QVERIFY(offers->isVisible());
+      if (onTheOffer)
+        QTest::mouseClick(offers->viewport(), Qt::LeftButton, {}, offers->visualRect(offers->currentIndex()).center());
+      else
+        QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, d.findChild<QLineEdit*>("edDesc")->geometry().center());
+      QVERIFY(!offers->isVisible());
+      d.findChild<QPushButton*>("bttnAdd")->click();
+    });
+    editor.action("Normal2")->trigger();
+    QCOMPARE(editor.rows(), 1);
+    QCOMPARE(toQt(editor.row(0).parameters), stored);
+  }
+
   void theOffersAreThePresetsThatBeginWithTheText() {
     Editor editor;
     QStringList offered;
