@@ -80,7 +80,9 @@ TfrmMain::TfrmMain(EditorEnvironment environment)
   formCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+// The list's model refers to the document, a member: left to the window as
+// its child, it would go only in QObject's destructor, after the document.
+TfrmMain::~TfrmMain() { delete model_; }
 
 void TfrmMain::setDialogs(DeferredWindow<TfrmAdd> frmAdd, DeferredWindow<TAboutBox> aboutBox,
                           DeferredWindow<TfrmFromDatabase> fromDatabase, DeferredWindow<TfrmToDatabase> toDatabase) {
