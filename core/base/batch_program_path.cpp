@@ -109,6 +109,12 @@ std::string_view driveVariable(std::string_view programPath) {
   return variable;
 }
 
+std::optional<char> loopLetterNotIn(std::string_view searched) {
+  for (const char letter : std::string_view("DEFGHIJKLMNOPQRSTUVWXYZABCdefghijklmnopqrstuvwxyzabc"))
+    if (searched.find(letter) == std::string_view::npos) return letter;
+  return std::nullopt;
+}
+
 std::size_t trailingBackslashes(std::string_view text) {
   const std::size_t last = text.find_last_not_of('\\');
   return last == std::string_view::npos ? text.size() : text.size() - 1 - last;

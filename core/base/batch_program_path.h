@@ -63,6 +63,14 @@ std::string withCopiesTyped(std::string_view data, const ReadCopies& copies);
 // backslashes. Answer files find the drive by the same rule.
 std::string_view driveVariable(std::string_view programPath);
 
+// A letter for a drive search's FOR variable that the searched text holds
+// nowhere, so that cmd takes no part of it for a reference to the variable:
+// D first, as the searches have always had it; none when the text holds
+// every letter.
+std::optional<char> loopLetterNotIn(std::string_view searched);
+inline constexpr std::string_view kNoLoopLetter =
+    "The program path holds a percent sign and every letter, so the drive search has no letter of its own.";
+
 std::size_t trailingBackslashes(std::string_view text);
 
 // The backslashes the Program Path ends with once it has expanded: %~dp0 and

@@ -51,9 +51,10 @@ class BatchReader {
   bool currentRowFilled_ = false;
   std::string pending_;
   bool skipLineFeed_ = false;
-  // The backslashes that end the Program Path this file's SET line gave:
-  // where %PP% expands before a quote or at the end of a command's data, the
-  // writer doubled them for reg too. A file without the line sets no path.
+  // What %PP% brings where it expands, from the Program Path this file's SET
+  // line gave: the backslashes it ends with, which the writer doubled for reg
+  // before a quote or at the end of a command's data, and whether it brings
+  // nothing. A file without the line sets no path.
   PathExpansion pathEnd_ = pathExpansion({});
   // The value of this file's SET "PP=..." line as written.
   std::string storedPath_;

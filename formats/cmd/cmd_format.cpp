@@ -251,16 +251,14 @@ std::string searchedRest(std::string_view rest) {
 }
 
 // The letter of the drive search's loop variable: D, or another when the
-// searched rest holds a percent sign of its text and a D. cmd puts the drive
-// in for "%D" (and "%~dD" and the like) wherever the line holds it once "%%"
-// has become "%", so a folder named "100%Done" would be looked for as
-// "100CDone". A letter the rest does not hold cannot be taken that way.
+// searched rest holds a percent sign of its text. cmd puts the drive in for
+// "%D" (and "%~dD" and the like) wherever the line holds it once "%%" has
+// become "%", so a folder named "100%Done" would be looked for as "100CDone".
 char searchLetter(std::string_view searched) {
   if (searched.find("%%") == std::string_view::npos) return 'D';
-  for (const char letter : std::string_view("DEFGHIJKLMNOPQRSTUVWXYZABCdefghijklmnopqrstuvwxyzabc"))
-    if (searched.find(letter) == std::string_view::npos) return letter;
-  throw std::runtime_error(
-      "The program path holds a percent sign and every letter, so the drive search has no letter of its own.");
+  const std::optional<char> letter = loopLetterNotIn(searched);
+  if (!letter) throw std::runtime_error(std::string(kNoLoopLetter));
+  return *letter;
 }
 
 // "IF NOT DEFINED cdrom FOR ..." that sets %cdrom% (or any such variable) to

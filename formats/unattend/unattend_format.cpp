@@ -206,18 +206,15 @@ std::string replacedIgnoringCase(std::string text, std::string_view from, std::s
 // The letter of the drive search's loop variable: D, unless the rest holds
 // what cmd takes for a reference to it ("%D", or "%~" and modifiers): cmd
 // puts the drive in there too, and a folder named "100%Done" was looked for
-// as "100CDone" on drive C. Then the first letter the rest does not hold.
+// as "100CDone" on drive C. Then a letter the rest does not hold.
 std::optional<char> searchLetter(std::string_view rest) {
   if (rest.find("%D") == std::string_view::npos && rest.find("%~") == std::string_view::npos) return 'D';
-  for (const char letter : std::string_view("EFGHIJKLMNOPQRSTUVWXYZABCefghijklmnopqrstuvwxyzabcd"))
-    if (rest.find(letter) == std::string_view::npos) return letter;
-  return std::nullopt;
+  return loopLetterNotIn(rest);
 }
 
 std::string driveSearchStart(char letter) {
-  const std::string loop = std::string("%") + letter;
   return std::string(kDriveSearchLoop) + letter +
-         " IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"" + loop + ":";
+         " IN (C D E F G H I J K L M N O P Q R S T U V W X Y Z) DO IF EXIST \"%" + letter + ":";
 }
 
 // The command that finds the drive of a %cdrom%-style Program Path, or
@@ -230,9 +227,7 @@ std::optional<std::string> driveSearch(std::string_view programPath) {
   const std::string_view rest = programPath.substr(variable.size() + 2);
   if (rest.find('"') != std::string_view::npos) return std::nullopt;
   const std::optional<char> letter = searchLetter(rest);
-  if (!letter)
-    throw std::runtime_error(
-        "The program path holds a percent sign and every letter, so the drive search has no letter of its own.");
+  if (!letter) throw std::runtime_error(std::string(kNoLoopLetter));
   return driveSearchStart(*letter) + std::string(rest) + "\" SETX " + std::string(variable) + " %" + *letter + ": /M";
 }
 
