@@ -233,6 +233,17 @@ WineRun runInWineOnceMoreIfDiffering(const std::filesystem::path& folder, const 
   return result;
 }
 
+// Each case left the registry it was to, and its file reads back as written.
+void expectRegisteredAndReadBack(const std::vector<WineCase>& cases, const std::vector<Registry>& expected,
+                                 const WineRun& result) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
+        << "case " << i << ":\n"
+        << cmdformat::write(cases[i].document);
+    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
+  }
+}
+
 // Texts that cmd would act on if the batch file let them through.
 const std::vector<std::string> kHostileTexts = {
     "Lab \" & echo PWNED > pwned1.txt & \" 100%",
@@ -315,12 +326,7 @@ TEST(CmdUnderWine, HostileTextsAndGeneratedDocumentsRegisterExactlyAndRunNothing
   test::TempDir folder;
   const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), cases, expected);
   EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
-        << "case " << i << ":\n"
-        << cmdformat::write(cases[i].document);
-    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
-  }
+  expectRegisteredAndReadBack(cases, expected, result);
 }
 
 // A Program Path of the batch file's own folder takes its value only when
@@ -370,12 +376,7 @@ TEST(CmdUnderWine, AFolderKnownOnlyWhenTheFileRunsIsTextWhateverItsName) {
   EXPECT_EQ(result.strayFiles, std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(top / "PWNED"));
   EXPECT_FALSE(std::filesystem::exists(top / "PWNED_ENV"));
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
-        << "case " << i << ":\n"
-        << cmdformat::write(cases[i].document);
-    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
-  }
+  expectRegisteredAndReadBack(cases, expected, result);
 }
 
 // A Program Path starting with a drive variable finds the drive that holds
@@ -401,12 +402,7 @@ TEST(CmdUnderWine, TheDriveSearchFindsAFolderWhateverItsName) {
   for (const WineCase& c : cases) expected.push_back(expectedRegistry(c));
   test::TempDir folder;
   const WineRun result = runInWineOnceMoreIfDiffering(folder.path(), cases, expected);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(withoutUnsetDefaults(result.registries[i], expected[i]), expected[i])
-        << "case " << i << ":\n"
-        << cmdformat::write(cases[i].document);
-    EXPECT_EQ(cmdformat::read(cmdformat::write(cases[i].document)), cases[i].document) << "case " << i;
-  }
+  expectRegisteredAndReadBack(cases, expected, result);
 }
 
 // The drive search an answer file starts with, run as Windows runs a
