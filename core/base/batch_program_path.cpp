@@ -62,8 +62,11 @@ std::string runtimeEscapes(std::string_view name) {
 }
 
 std::optional<std::pair<std::string, std::string>> runtimeCopy(std::string_view line) {
+  // cmd knows no letter case in SET or in a name: a file edited by hand
+  // may hold the line in any.
   constexpr std::string_view kStart = "SET \"";
-  if (!line.starts_with(kStart) || !line.substr(kStart.size()).starts_with(kRuntimeCopyName) || !line.ends_with('"'))
+  if (!startsWithIgnoringAsciiCase(line, kStart) ||
+      !startsWithIgnoringAsciiCase(line.substr(kStart.size()), kRuntimeCopyName) || !line.ends_with('"'))
     return std::nullopt;
   const std::size_t digits = kStart.size() + kRuntimeCopyName.size();
   std::size_t equals = digits;

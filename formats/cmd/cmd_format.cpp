@@ -1114,7 +1114,7 @@ class Reader {
     } else if (text == kRuntimePathMark) {
       // The path was stored as typed; its carets come at run time.
       document_.programPath = withPathPercentsHalved(storedPath_);
-    } else if (auto copy = runtimeCopy(text)) {
+    } else if (auto copy = runtimeCopy(trimmedEnd(text))) {
       addCopy(copies_, std::move(*copy));
     } else if (startsWithIgnoringAsciiCase(text, kIncrementSetting)) {
       recognised_ = number(text.substr(kIncrementSetting.size()), document_.increment) || recognised_;

@@ -120,8 +120,11 @@ TEST(CmdFormat, EveryWrittenDocumentReadsBackTheSame) {
 }
 
 // The lines the writer writes are read by a shortcut; the same lines in
-// other letter case take the full parser, and must read the same.
+// other letter case take the full parser, and must read the same. So must
+// the copies of values known only when the file runs, edited by hand with a
+// blank after their closing quote.
 TEST(CmdFormat, WrittenLinesReadTheSameInAnyLetterCase) {
+  int copyLines = 0;
   for (unsigned seed = 1; seed <= 100; ++seed) {
     DocumentGenerator generate(seed);
     const Document generated = generate.document(12);
@@ -129,10 +132,16 @@ TEST(CmdFormat, WrittenLinesReadTheSameInAnyLetterCase) {
     std::string text = cmdformat::write(generated);
     for (std::size_t at = text.find("REG ADD %KEY%\\"); at != std::string::npos; at = text.find("REG ADD %KEY%\\", at))
       text.replace(at, 13, "reg add %key%");
+    for (auto at = text.find("SET \"VT_RUN"); at != std::string::npos; at = text.find("SET \"VT_RUN", at)) {
+      text.replace(at, 11, "set \"vt_run");
+      text.insert(text.find("\r\n", at), " ");
+      ++copyLines;
+    }
     const Document read = cmdformat::read(text);
     ASSERT_EQ(read.rows, written.rows) << "seed " << seed << "\n" << text;
     ASSERT_EQ(read.title, written.title) << "seed " << seed;
   }
+  EXPECT_GT(copyLines, 0) << "no generated document made copies";
 }
 
 TEST(CmdFormat, LargestDocumentsTheFormatHolds) {
