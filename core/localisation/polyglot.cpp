@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/base/ascii_case.h"
+#include "core/base/text_codec.h"
 #include "core/base/wildcard.h"
 #include "core/localisation/message.h"
 #include "core/localisation/str_utils.h"
@@ -25,6 +26,12 @@ bool sameFolder(std::string_view a, std::string_view b) {
     if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
   }
   return true;
+}
+
+// A language name read from a settings file written in the Windows code page
+// names the same file as its UTF-8 spelling on disk.
+bool sameLanguage(std::string_view listed, std::string_view name) {
+  return equalsIgnoringAsciiCase(listed, name) || equalsIgnoringAsciiCase(toUtf8(listed), toUtf8(name));
 }
 
 std::string LoadTranslatedResString(const ResourceString& resource) {
@@ -108,8 +115,8 @@ void TbsCorePolyglot::SetLanguage(const std::string& name) {
   {
     std::lock_guard lock(dataLock_);
     if (name == currentLanguage_) return;
-    const bool listed = std::ranges::any_of(
-        languages_, [&](const std::string& language) { return equalsIgnoringAsciiCase(language, name); });
+    const bool listed =
+        std::ranges::any_of(languages_, [&](const std::string& language) { return sameLanguage(language, name); });
     if (listed || name.empty()) {
       currentLanguage_ = name;
       changed = true;
@@ -136,7 +143,7 @@ void TbsCorePolyglot::openLanguageFile() {
   // Names compare without regard to letter case, as the list does, also where
   // the file system does not: the file is opened under its listed spelling.
   const auto listed = std::ranges::find_if(
-      languages_, [&](const std::string& language) { return equalsIgnoringAsciiCase(language, currentLanguage_); });
+      languages_, [&](const std::string& language) { return sameLanguage(language, currentLanguage_); });
   const std::string& fileName = listed != languages_.end() ? *listed : currentLanguage_;
   const std::filesystem::path path = resolvedFolder() / (fileName + ".lng");
   std::error_code ignored;

@@ -46,8 +46,9 @@ class TbsCorePolyglot {
   // "\" and "/" both separate; a folder without a final separator gets "\".
   void SetLanguagesFolder(std::string folder);
   std::string GetLanguagesFolder() const;
-  // Makes a listed language (letter case ignored) or none current; the same
-  // name spelled identically changes nothing.
+  // Makes a listed language (letter case ignored, a name in the Windows code
+  // page taken as its UTF-8) or none current; the same name spelled
+  // identically changes nothing.
   void SetLanguage(const std::string& name);
   // SetLanguage, then the first listed language when none is current.
   void SelectLanguage(const std::string& name);

@@ -34,7 +34,8 @@ void TfrmMain::buildLanguageMenu() {
   auto* items = new QActionGroup(menuBar());
   items->setExclusive(true);
   // The menu is built in one go, so one read of the stored language serves every item.
-  const std::string storedLanguage = toLowerAscii(settings_.readLanguage());
+  // A settings file in the Windows code page names a language in those bytes.
+  const std::string storedLanguage = toLowerAscii(toUtf8(settings_.readLanguage()));
   TFindFile FindLanguage;
   FindLanguage.setFileMask("*.lng");
   FindLanguage.RecurseDirectories = false;
@@ -46,7 +47,7 @@ void TfrmMain::buildLanguageMenu() {
     Language1->addAction(item);
     item->setCheckable(true);
     item->setActionGroup(items);
-    if (toLowerAscii(caption) == storedLanguage) item->setChecked(true);
+    if (toLowerAscii(toUtf8(caption)) == storedLanguage) item->setChecked(true);
     connect(item, &QAction::triggered, this, [this, item] { languageItemsClick(item); });
   };
   run([&] { FindLanguage.ExecuteIn(env_.programFolder.string()); });

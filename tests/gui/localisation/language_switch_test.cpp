@@ -133,6 +133,26 @@ class LanguageSwitchTest : public QObject {
     QCOMPARE(run.windows->AboutBox->findChild<QLabel*>("lblTranslator")->text(), QString());
   }
 
+  // A settings file written in the Windows code page names "Français" in
+  // one byte per letter; the choice is still the file of that name.
+  void aStoredChoiceInTheWindowsCodePageIsHonouredAndKept() {
+    test::TempDir folder;
+    const char* const french =
+        "Fran\xC3\xA7"
+        "ais.lng";
+    {
+      Run run(folder, {"English.lng", french},
+              "[Settings]\r\nLanguagefile=FRAN\xE7"
+              "AIS\r\n");
+      QCOMPARE(run.checked(), QString::fromUtf8("Fran\xC3\xA7"
+                                                "ais"));
+      QCOMPARE(run.main().findChild<QMenu*>("File1")->title(), QString("&Fichier"));
+      run.main().close();
+    }
+    Run next(folder, {});
+    QCOMPARE(next.main().findChild<QMenu*>("File1")->title(), QString("&Fichier"));
+  }
+
   void oddFileNamesGiveItemsThatChangeNothing() {
     test::TempDir folder;
     test::writeFile(folder / ".lng", "[TfrmMain]\nFile1.Caption='empty name'\n");
