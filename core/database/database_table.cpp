@@ -264,8 +264,12 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   const std::size_t index = columnIndex(column);
   if (!equalsIgnoringAsciiCase(locateColumn_, definition_.columns[index].name)) {
     const std::string key = quoted(definition_.columns.front().name);
-    locate_ = prepare("SELECT " + columnList_ + ", " + place_ + " FROM " + quoted(definition_.name) + " WHERE " +
-                      quoted(definition_.columns[index].name) + " = ?1 COLLATE BINARY ORDER BY " + key + " LIMIT 1");
+    const std::string name = quoted(definition_.columns[index].name);
+    // A column of a numeric type compares a text with a number as numbers
+    // ("0123" = 123): only a value stored as text can equal the text byte
+    // for byte; one stored as a number is matched as it is listed.
+    locate_ = prepare("SELECT " + columnList_ + ", " + place_ + " FROM " + quoted(definition_.name) + " WHERE " + name +
+                      " = ?1 COLLATE BINARY AND typeof(" + name + ") = 'text' ORDER BY " + key + " LIMIT 1");
     locateColumn_ = definition_.columns[index].name;
   }
   const std::string utf8 = toUtf8(value);

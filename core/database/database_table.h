@@ -85,8 +85,8 @@ class DatabaseTable {
 
   // Moves to the first record, in key order, whose column equals the text
   // exactly, or else reads as the text the way forEachText lists it (a value
-  // in the Windows code page, a blob, NULL as ""); when there is none the
-  // cursor stays where it was.
+  // in the Windows code page, a blob, a number, NULL as ""); when there is
+  // none the cursor stays where it was.
   bool locate(std::string_view column, std::string_view value);
 
   // A new record, stored only by post(). Texts are cut to the column's width

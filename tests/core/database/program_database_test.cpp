@@ -578,3 +578,39 @@ TEST(ProgramDatabase, LocateMatchesExactlyWhateverTheColumnsCollation) {
 }
 
 }  // namespace
+
+// A table made elsewhere may declare its name column with a type that keeps
+// texts that look like numbers as numbers (NUMERIC, or STRING, which SQLite
+// reads the same way). A name is found only as it is listed, never by a
+// number that merely equals it.
+TEST(ProgramDatabase, LocateMatchesExactlyWhateverTheColumnsType) {
+  for (const char* type : {"STRING", "NUMERIC", "INTEGER", "REAL"}) {
+    SCOPED_TRACE(type);
+    TempDir dir;
+    const auto file = dir / "made-elsewhere.mdb";
+    RawDatabase(file).exec(std::string("CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName ") + type +
+                           ", Executable TEXT, Parameters TEXT, Extract INTEGER, Command1 TEXT, Command2 TEXT, "
+                           "Command3 TEXT);"
+                           "INSERT INTO Programs (ProgramName, Executable) VALUES ('123', 'first.exe');"
+                           "INSERT INTO Programs (ProgramName, Executable) VALUES ('1e2', 'second.exe')");
+    Opened db(readOnly(file));
+    std::map<std::string, RecordPlace> listed;
+    db.table.forEachText(programs::kProgramName, [&](std::string_view name, RecordPlace&& place) {
+      listed.emplace(name, std::move(place));
+      return true;
+    });
+    ASSERT_EQ(listed.size(), 2u);
+    for (const auto& [name, place] : listed) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(db.table.moveTo(place));
+      const std::string executable = db.table.text(programs::kExecutable);
+      ASSERT_TRUE(db.table.locate(programs::kProgramName, name));
+      EXPECT_EQ(db.table.text(programs::kExecutable), executable);
+    }
+    for (const char* other : {"0123", "+123", "123", "123.0", "1e2", "100", "100.0", "1E2"}) {
+      if (listed.count(other)) continue;
+      SCOPED_TRACE(other);
+      EXPECT_FALSE(db.table.locate(programs::kProgramName, other));
+    }
+  }
+}
