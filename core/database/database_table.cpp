@@ -296,6 +296,33 @@ bool DatabaseTable::keyNumbered(std::int64_t row) const {
   return type && std::string_view(type) == "integer";
 }
 
+// Asked in the middle of the insert's transaction, as keyNumbered is.
+std::optional<std::string_view> DatabaseTable::textKeptAsNumber(
+    std::int64_t row, const std::vector<std::optional<std::string>>& values) const {
+  if (rowNumber_.empty()) return std::nullopt;
+  const std::string sql =
+      "SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " + rowNumber_ + " = ?1";
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return std::nullopt;
+  }
+  const Statement stored(raw);
+  sqlite3_bind_int64(stored.get(), 1, row);
+  if (sqlite3_step(stored.get()) != SQLITE_ROW) return std::nullopt;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const int at = static_cast<int>(i);
+    const int type = sqlite3_column_type(stored.get(), at);
+    if (definition_.columns[i].kind != ColumnKind::Text || !values[i] ||
+        (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
+      continue;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stored.get(), at));
+    const std::string_view readBack(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stored.get(), at)));
+    if (readBack != *values[i]) return definition_.columns[i].name;
+  }
+  return std::nullopt;
+}
+
 // A value stored in the Windows code page, as a blob or as NULL is listed as
 // its UTF-8 text (forEachText), which the search by value cannot match: the
 // column is read through in key order, each value decoded as it is listed.
@@ -392,15 +419,23 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
   // INTEGER PRIMARY KEY) leaves the new record without a key: it could
   // never be found again, so it is not kept.
   const bool unnumbered = code == SQLITE_OK && !ignored && !keyNumbered(sqlite3_last_insert_rowid(db));
+  // A column of a numeric type keeps "0123" as 123: the record would come
+  // back other than it was given, so it is not kept.
+  const std::optional<std::string_view> asNumber = code == SQLITE_OK && !ignored && !unnumbered
+                                                       ? textKeptAsNumber(sqlite3_last_insert_rowid(db), values)
+                                                       : std::nullopt;
   sqlite3_reset(insert);
   sqlite3_clear_bindings(insert);
-  if (code == SQLITE_OK && !ignored && !unnumbered) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK || ignored || unnumbered) {
+  const bool refused = ignored || unnumbered || asNumber;
+  if (code == SQLITE_OK && !refused) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK || refused) {
     try {
-      if (ignored || unnumbered)
-        throw DatabaseError(res::kCannotStoreRecord,
-                            {std::string(definition_.name), connection_->file().string(),
-                             LoadResString(ignored ? res::kRecordIgnored : res::kRecordsNotNumbered)});
+      if (refused)
+        throw DatabaseError(
+            res::kCannotStoreRecord,
+            {std::string(definition_.name), connection_->file().string(),
+             asNumber ? formatMessage(LoadResString(res::kColumnKeepsTextAsNumber), {std::string(*asNumber)})
+                      : LoadResString(ignored ? res::kRecordIgnored : res::kRecordsNotNumbered)});
       fail(code);
     } catch (...) {
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

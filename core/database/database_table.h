@@ -116,6 +116,10 @@ class DatabaseTable {
   RecordPlace placeIn(sqlite3_stmt* statement, int firstColumn) const;
   void bindPlace(sqlite3_stmt* statement, const RecordPlace& place) const;
   bool keyNumbered(std::int64_t row) const;
+  // The text column, if any, whose type kept the value given as a number
+  // that reads back otherwise ("0123" as 123).
+  std::optional<std::string_view> textKeptAsNumber(std::int64_t row,
+                                                   const std::vector<std::optional<std::string>>& values) const;
   // Steps the statement and keeps the record it stands on, if any, then
   // resets it: no read stays open between calls, so other programs can write.
   bool step(sqlite3_stmt* statement, const ResourceString& doing = res::kCannotReadTable);

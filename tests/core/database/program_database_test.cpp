@@ -614,3 +614,42 @@ TEST(ProgramDatabase, LocateMatchesExactlyWhateverTheColumnsType) {
     }
   }
 }
+
+// A column of a numeric type keeps a text that looks like a number as that
+// number: "0123" would come back as "123". Such a record is refused, not
+// stored changed; texts the column keeps as they are still go in.
+TEST(ProgramDatabase, AStoreNeverTurnsATextIntoANumber) {
+  TempDir dir;
+  const auto file = dir / "made-elsewhere.mdb";
+  RawDatabase(file).exec(
+      "CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName STRING, Executable NUMERIC, "
+      "Parameters REAL, Extract INTEGER, Command1 INTEGER, Command2 TEXT, Command3 TEXT)");
+  const struct {
+    ProgramRecord program;
+    bool stored;
+  } cases[] = {
+      {{"0123", "setup.exe", "/S", false, "", "", ""}, false},
+      {{"Tool", "1e3", "/S", false, "", "", ""}, false},
+      {{"Tool", "setup.exe", "1", false, "", "", ""}, false},  // REAL keeps it as 1.0
+      {{"Tool", "setup.exe", "/S", false, " 12 ", "", ""}, false},
+      {{"Tool", "setup.exe", "/S", false, "0x10", "", ""}, true},  // no number to SQLite
+      {{"123", "42", "/S", true, "7", "", ""}, true},              // numbers that read back the same
+      {kSevenZip, true},
+  };
+  Opened db(readWrite(file));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program.programName + " " + c.program.executable + " " + c.program.parameters + " " +
+                 c.program.command1);
+    RawDatabase raw(file);
+    const int before = raw.count();
+    if (c.stored) {
+      storeProgram(db.table, c.program);
+      EXPECT_EQ(currentProgram(db.table), c.program);
+      EXPECT_EQ(raw.count(), before + 1);
+    } else {
+      const std::string message = messageOf([&] { storeProgram(db.table, c.program); });
+      EXPECT_NE(message.find("as a number"), std::string::npos) << message;
+      EXPECT_EQ(raw.count(), before);
+    }
+  }
+}
