@@ -78,7 +78,9 @@ void DatabaseTable::choosePlace() {
     if (const int order = sqlite3_column_int(info.get(), 1); order > 0) key.emplace_back(order, declared.back());
   }
   // A view answers to the row number's names too, with NULL for every row.
-  const Statement kind = prepare("SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
+  // Triggers have names of their own, which may be the table's.
+  const Statement kind =
+      prepare("SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')");
   sqlite3_bind_text(kind.get(), 1, definition_.name.data(), static_cast<int>(definition_.name.size()), SQLITE_STATIC);
   const auto* type = sqlite3_step(kind.get()) == SQLITE_ROW ? sqlite3_column_text(kind.get(), 0) : nullptr;
   const bool isTable = type && std::string_view(reinterpret_cast<const char*>(type)) == "table";

@@ -653,3 +653,34 @@ TEST(ProgramDatabase, AStoreNeverTurnsATextIntoANumber) {
     }
   }
 }
+
+// Triggers are named apart from tables: one called "programs", whatever it
+// watches, leaves the table Programs a table with row numbers.
+TEST(ProgramDatabase, ATriggerNamedLikeTheTableChangesNothing) {
+  const char* tables[] = {
+      "CREATE TABLE Programs (ProgID, ProgramName, Executable, Parameters, Extract, Command1, Command2, Command3)",
+      nullptr,  // the shipped definition
+  };
+  for (const char* table : tables) {
+    SCOPED_TRACE(table ? table : "shipped");
+    TempDir dir;
+    const auto file = dir / "Vantrell.mdb";
+    {
+      RawDatabase raw(file);
+      raw.exec("CREATE TABLE Log (x); CREATE TRIGGER programs AFTER INSERT ON Log BEGIN SELECT 1; END");
+      if (table)
+        raw.exec(table);
+      else
+        raw.execFile(VANTRELL_PROGRAMS_SCHEMA);
+      raw.exec("INSERT INTO Programs (ProgramName, Executable) VALUES ('7-Zip', '%PP%7z.exe')");
+    }
+    Opened db(readWrite(file));
+    ASSERT_EQ(walk(db.table).size(), 1u);
+    EXPECT_EQ(walk(db.table)[0].executable, "%PP%7z.exe");
+    if (!table) {
+      storeProgram(db.table, kVlc);
+      EXPECT_EQ(currentProgram(db.table), kVlc);
+      EXPECT_EQ(RawDatabase(file).count(), 2);
+    }
+  }
+}
