@@ -12,6 +12,25 @@ namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
+std::filesystem::path outermostMissing(std::filesystem::path folder) {
+  std::filesystem::path missing;
+  std::error_code ec;
+  while (!folder.empty() && !std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) {
+    missing = folder;
+    folder = folder.parent_path();
+  }
+  return missing;
+}
+
+// Removes the folders from `innermost` out to `outermost` that are empty.
+void removeEmptyFolders(const std::filesystem::path& innermost, const std::filesystem::path& outermost) {
+  if (outermost.empty()) return;
+  for (std::filesystem::path folder = innermost;; folder = folder.parent_path()) {
+    ::rmdir(folder.c_str());
+    if (folder == outermost || folder == folder.parent_path()) return;
+  }
+}
+
 }  // namespace
 
 StagingFile::StagingFile(const std::filesystem::path& folder) : path_((folder / "download-XXXXXX").string()) {
@@ -22,6 +41,7 @@ StagingFile::StagingFile(const std::filesystem::path& folder) : path_((folder / 
 StagingFile::~StagingFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!path_.empty()) ::unlink(path_.c_str());
+  if (!kept_.empty()) ::unlink(kept_.c_str());
 }
 
 void StagingFile::append(std::string_view bytes) {
@@ -47,14 +67,50 @@ void StagingFile::complete(const std::filesystem::path& destination, unsigned ne
 }
 
 void StagingFile::commit() {
-  std::filesystem::create_directories(destination_.parent_path());
-  if (::rename(path_.c_str(), destination_.c_str()) != 0) throwErrno("replace " + destination_.string());
+  madeFolder_ = outermostMissing(destination_.parent_path());
+  try {
+    std::filesystem::create_directories(destination_.parent_path());
+    keepReplacedFile();
+    if (::rename(path_.c_str(), destination_.c_str()) != 0) throwErrno("replace " + destination_.string());
+  } catch (...) {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+    kept_.clear();
+    removeEmptyFolders(destination_.parent_path(), madeFolder_);
+    throw;
+  }
   path_.clear();
   const int folder = ::open(destination_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+// A link keeps the replaced file at no cost and, unlike moving it aside, leaves
+// the destination whole at every moment.
+void StagingFile::keepReplacedFile() {
+  struct stat old {};
+  // A folder in the way is kept by the rename failing.
+  if (::lstat(destination_.c_str(), &old) != 0 || S_ISDIR(old.st_mode)) return;
+  const std::string kept = path_ + ".old";
+  if (::linkat(AT_FDCWD, destination_.c_str(), AT_FDCWD, kept.c_str(), 0) != 0) {
+    const int linkError = errno;
+    // File systems without hard links (a memory stick's) get a copy.
+    std::error_code copyError;
+    if (!S_ISREG(old.st_mode) || !std::filesystem::copy_file(destination_, kept, copyError))
+      throw std::system_error(copyError ? copyError : std::error_code(linkError, std::generic_category()),
+                              "keep the replaced " + destination_.string());
+  }
+  kept_ = kept;
+}
+
+void StagingFile::undo() noexcept {
+  if (!path_.empty()) return;
+  if (kept_.empty())
+    ::unlink(destination_.c_str());
+  else if (::rename(kept_.c_str(), destination_.c_str()) == 0)
+    kept_.clear();
+  removeEmptyFolders(destination_.parent_path(), madeFolder_);
 }
 
 }  // namespace vantrell

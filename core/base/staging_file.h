@@ -2,7 +2,8 @@
 // A file that is written piece by piece in a staging folder and appears at
 // its destination only when it is complete: committing flushes it and renames
 // it over the destination in one step; dropping it uncommitted deletes it, so
-// the destination keeps its old content.
+// the destination keeps its old content. A committed file can be taken back,
+// so that a group of files is installed whole or not at all.
 
 #include <filesystem>
 #include <string>
@@ -26,13 +27,23 @@ class StagingFile {
   // wait until all of them are checked.
   void complete(const std::filesystem::path& destination, unsigned newFileMode);
   // Moves the completed file to its destination, making its folder when
-  // missing. Both throw std::system_error and leave the destination alone on
-  // failure.
+  // missing, and keeps the file it replaces in the staging folder until this
+  // object goes. Both throw std::system_error and leave the destination alone
+  // on failure.
   void commit();
+  // After commit(): puts back the file it replaced, or removes the new file
+  // and the folders made for it when there was none. Never throws.
+  void undo() noexcept;
 
  private:
+  void keepReplacedFile();
+
   std::string path_;
   std::filesystem::path destination_;
+  // The replaced file, a link to it or a copy; empty when there was none.
+  std::string kept_;
+  // The outermost folder commit() made; empty when it made none.
+  std::filesystem::path madeFolder_;
   int fd_ = -1;
 };
 

@@ -32,6 +32,18 @@ class StagingFolder {
   std::filesystem::path path_;
 };
 
+// Renames every staged file into place, or, when one cannot take its place,
+// none: those already in place are taken back.
+void installAll(const std::vector<std::unique_ptr<StagingFile>>& staged) {
+  std::size_t installed = 0;
+  try {
+    for (; installed < staged.size(); ++installed) staged[installed]->commit();
+  } catch (...) {
+    while (installed > 0) staged[--installed]->undo();
+    throw;
+  }
+}
+
 }  // namespace
 
 std::int32_t versionNumber(std::string_view text) {
@@ -87,7 +99,7 @@ UpdateOutcome UpdateFlow::run() {
       staged.push_back(stagedDownload(base, file));
       outcome.installed.push_back(file.name);
     }
-    for (const auto& file : staged) file->commit();
+    installAll(staged);
     settings_.writeProgramVersion(program);
     settings_.writeDatabaseVersion(database);
     const auto serial = info.serial();

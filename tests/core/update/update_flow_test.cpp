@@ -397,6 +397,54 @@ TEST_F(UpdateTest, ARefusedFileLeavesNoPartOfTheReleaseInstalled) {
   EXPECT_TRUE(readFile(program / "ex_a.dll") == "old plug-in a") << "ex_a.dll of the refused release was installed";
 }
 
+// A file that cannot take its place once every file has arrived (a folder
+// in the way, a file where its folder should be) must not leave the files
+// renamed into place before it installed: the old release stays whole.
+TEST_F(UpdateTest, AFileThatCannotBeInstalledUndoesTheFilesInstalledBeforeIt) {
+  const struct {
+    const char* what;
+    std::string blocked;
+    const char* inTheWayName;
+    std::function<void(const std::filesystem::path&)> inTheWay;
+  } cases[] = {
+      {"a folder of that name", "help", "help",
+       [](const std::filesystem::path& p) {
+         std::filesystem::create_directory(p / "help");
+         writeFile(p / "help/index.html", "old help");
+       }},
+      {"a file where its folder should be", "data/b.txt", "data",
+       [](const std::filesystem::path& p) { writeFile(p / "data", "old data"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir folder;
+    writeFile(folder / "a.txt", "old a");
+    c.inTheWay(folder.path());
+    writeFile(folder / "Vantrell.ini", "[Update]\r\nURL=" + server.url("pub/") +
+                                           "\r\nFileName=update.ini\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+    const std::string settingsBefore = readFile(folder / "Vantrell.ini");
+    writeFile(pub() / "a.txt", "new a");
+    std::filesystem::create_directories(pub() / "new");
+    writeFile(pub() / "new/c.txt", "new file");
+    std::filesystem::create_directories((pub() / c.blocked).parent_path());
+    writeFile(pub() / c.blocked, "new b");
+    unsignedInfo(server.url("pub/"), "6", "3", {"a.txt", "new/c.txt", c.blocked});
+
+    update::UpdateFlow flow({folder.path(), seconds(60)}, view);
+    try {
+      flow.run();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::exception& error) {
+      EXPECT_THAT(error.what(), HasSubstr((folder / c.inTheWayName).string()));
+    }
+
+    EXPECT_EQ(readFile(folder / "a.txt"), "old a");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+    EXPECT_EQ(readFile(folder / "Vantrell.ini"), settingsBefore);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".update-staging"));
+  }
+}
+
 // The publisher's tool refuses what no updater would install.
 TEST_F(UpdateTest, SignRefusesNamesTheUpdaterRefuses) {
   for (const char* name : {"C:notes.txt", ".update-staging/x.txt"}) {
