@@ -67,6 +67,14 @@ bool isPublishableName(std::string_view name) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; });
 }
 
+// An update reads no more of a value than a profile read returns, and would
+// fetch a longer name or address cut.
+void requireReadableWhole(std::string_view value, const std::string& what) {
+  if (value.size() > kProfileValueLimit)
+    throw std::runtime_error(what + " cannot be published: it is longer than the " +
+                             std::to_string(kProfileValueLimit) + " characters an update reads");
+}
+
 // The regular files below the folder. A link is refused rather than followed:
 // it could publish what lies outside the folder, the secret key among it.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder, const Publication& publication) {
@@ -82,6 +90,7 @@ std::vector<std::string> filesBelow(const std::filesystem::path& folder, const P
     if (!isPublishableName(name))
       throw std::runtime_error(entry.path().string() +
                                " cannot be published: its name holds a control character or a backslash");
+    requireReadableWhole(name, entry.path().string());
     // A name the updater refuses (a drive letter, the staging folder) would
     // stop every update at that file.
     localPathOf(folder, name);
@@ -116,6 +125,7 @@ SecretKey readSecretKey(const std::filesystem::path& secretKeyFile) {
 
 std::string signedInfoFor(const std::filesystem::path& folder, const Publication& publication, const SecretKey& key) {
   if (!std::filesystem::is_directory(folder)) throw std::runtime_error(folder.string() + " is not a folder");
+  requireReadableWhole(publication.location, "the location " + publication.location);
   std::string text;
   auto set = [&text](std::string_view section, std::string_view name, std::string_view value) {
     text = withProfileValue(text, section, name, value);

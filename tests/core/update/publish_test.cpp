@@ -152,25 +152,34 @@ TEST(Publish, TheSecretKeyStaysSecret) {
 TEST(Publish, RefusesWhatNoUpdateCouldInstall) {
   TempDir keys;
   ASSERT_EQ(runTool("publish keygen " + quoted(keys / "release")).status, 0);
-  const auto signIn = [&](const std::filesystem::path& folder, const std::string& program) {
-    return runTool("publish sign " + quoted(folder) + " --key " + quoted(keys / "release.key") +
-                   " --location http://127.0.0.1/pub/ --program " + program + " --database 2");
+  const auto signIn = [&](const std::filesystem::path& folder, const std::string& program,
+                          const std::string& location = "http://127.0.0.1/pub/") {
+    return runTool("publish sign " + quoted(folder) + " --key " + quoted(keys / "release.key") + " --location " +
+                   location + " --program " + program + " --database 2");
   };
+  // An update reads at most 2047 characters of a value: a longer name or
+  // address would be fetched cut.
+  std::string deep;
+  for (int i = 0; i < 9; ++i) deep += std::string(240, 'd') + "/";
   const struct {
     std::string file;
     std::string program;
     const char* message;
+    std::string location = "http://127.0.0.1/pub/";
   } cases[] = {
       {"readme.txt", "2.1", "--program needs a whole number"},
       {"new\nline.txt", "2", "cannot be published"},
       {"back\\slash.txt", "2", "cannot be published"},
+      {deep + "readme.txt", "2", "longer than the 2047 characters"},
+      {"readme.txt", "2", "longer than the 2047 characters", "http://127.0.0.1/" + std::string(2040, 'p') + "/"},
   };
   for (const auto& c : cases) {
     TempDir pub;
+    std::filesystem::create_directories((pub / c.file).parent_path());
     writeFile(pub / c.file, "data");
-    const ToolRun run = signIn(pub.path(), c.program);
-    EXPECT_NE(run.status, 0) << c.file << run.out;
-    EXPECT_THAT(run.out, HasSubstr(c.message)) << c.file;
+    const ToolRun run = signIn(pub.path(), c.program, c.location);
+    EXPECT_NE(run.status, 0) << c.file << run.out.substr(0, 200);
+    EXPECT_THAT(run.out, HasSubstr(c.message)) << c.file.substr(0, 200);
     EXPECT_FALSE(std::filesystem::exists(pub / "update.ini"));
   }
   TempDir many;
