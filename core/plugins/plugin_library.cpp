@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/localisation/message.h"
+#include "core/plugins/library_image.h"
 
 namespace vantrell {
 
@@ -16,6 +17,7 @@ namespace {
 void* openLibrary(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw PluginLoadError("it is no regular file");
+  if (auto reason = cutShortReason(path)) throw PluginLoadError(std::move(*reason));
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = ::dlerror();

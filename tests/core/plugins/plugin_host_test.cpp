@@ -109,6 +109,33 @@ TEST(PluginSearch, AnyFolderNameServesAndOnlyRegularFilesAreLoaded) {
   EXPECT_THROW(loadWithPlugin(folder / "im_pipe.dll", "x.alp"), std::runtime_error);
 }
 
+// A plug-in whose copy broke off keeps its headers but not the code and data
+// they describe; the loader would map those parts past the file's end, and
+// touching them would end the process.
+TEST(PluginSearch, APluginCutShortIsLeftOutWithTheReason) {
+  TempDir folder;
+  copyPlugins(folder.path(), {"im_alpha.dll"});
+  const std::string whole = test::readFile(folder / "im_alpha.dll");
+  // In the order of their names, as the warnings are compared.
+  const struct {
+    const char* name;
+    std::size_t length;
+  } cuts[] = {{"im_half_code.dll", 8192}, {"im_headers.dll", 1024}, {"im_no_data.dll", 16384}};
+  for (const auto& cut : cuts) test::writeFile(folder / cut.name, whole.substr(0, cut.length));
+
+  const PluginSearch search = searchPlugins(folder.path(), PluginKind::Import);
+  EXPECT_EQ(search.files, (std::vector<std::string>{"im_alpha.dll"}));
+  std::vector<std::string> warnings = search.warnings;
+  std::sort(warnings.begin(), warnings.end());
+  ASSERT_EQ(warnings.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string expected = "Could not load dll " + std::string(cuts[i].name) +
+                                 ": the file is cut short: it holds " + std::to_string(cuts[i].length) + " of the ";
+    EXPECT_TRUE(warnings[i].starts_with(expected)) << warnings[i];
+  }
+  EXPECT_THROW(loadWithPlugin(folder / "im_headers.dll", "x.alp"), std::runtime_error);
+}
+
 // Whatever a plug-in throws out of an export, of its own class or no
 // std::exception at all, reaches the caller as a message naming the plug-in.
 TEST(PluginCalls, WhatAPluginLetsOutOfAnyExportBecomesAMessageNamingIt) {
