@@ -106,7 +106,7 @@ void TbsCorePolyglot::scan() {
     const std::string name = it->path().filename().string();
     if (matchesWildcard(name, "*.lng") && name.size() >= 4 &&
         equalsIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".lng"))
-      languages_.push_back(LanguageNameOf(name));
+      languages_.push_back({LanguageNameOf(name), name});
   }
 }
 
@@ -115,8 +115,8 @@ void TbsCorePolyglot::SetLanguage(const std::string& name) {
   {
     std::lock_guard lock(dataLock_);
     if (name == currentLanguage_) return;
-    const bool listed =
-        std::ranges::any_of(languages_, [&](const std::string& language) { return sameLanguage(language, name); });
+    const bool listed = std::ranges::any_of(
+        languages_, [&](const ListedLanguage& language) { return sameLanguage(language.name, name); });
     if (listed || name.empty()) {
       currentLanguage_ = name;
       changed = true;
@@ -132,7 +132,7 @@ void TbsCorePolyglot::SelectLanguage(const std::string& name) {
   {
     std::lock_guard lock(dataLock_);
     if (!currentLanguage_.empty() || languages_.empty()) return;
-    first = languages_.front();
+    first = languages_.front().name;
   }
   SetLanguage(first);
 }
@@ -143,9 +143,9 @@ void TbsCorePolyglot::openLanguageFile() {
   // Names compare without regard to letter case, as the list does, also where
   // the file system does not: the file is opened under its listed spelling.
   const auto listed = std::ranges::find_if(
-      languages_, [&](const std::string& language) { return sameLanguage(language, currentLanguage_); });
-  const std::string& fileName = listed != languages_.end() ? *listed : currentLanguage_;
-  const std::filesystem::path path = resolvedFolder() / (fileName + ".lng");
+      languages_, [&](const ListedLanguage& language) { return sameLanguage(language.name, currentLanguage_); });
+  const std::filesystem::path path =
+      resolvedFolder() / (listed != languages_.end() ? listed->fileName : currentLanguage_ + ".lng");
   std::error_code ignored;
   if (std::filesystem::is_regular_file(path, ignored)) languageFile_ = std::make_unique<TbsINIFile>(path);
 }
@@ -162,7 +162,7 @@ int TbsCorePolyglot::LanguageCount() const {
 
 std::string TbsCorePolyglot::LanguageName(int index) const {
   std::lock_guard lock(dataLock_);
-  return languages_.at(static_cast<std::size_t>(index));
+  return languages_.at(static_cast<std::size_t>(index)).name;
 }
 
 void TbsCorePolyglot::RegisterManager(TbsPolyglotManager* manager) {

@@ -73,7 +73,13 @@ class TbsCorePolyglot {
 
   const std::filesystem::path programFolder_;
   std::string currentLanguage_;
-  std::vector<std::string> languages_;
+  // A language by its name and the name of its file, whose ending may be in
+  // any letter case (".LNG").
+  struct ListedLanguage {
+    std::string name;
+    std::string fileName;
+  };
+  std::vector<ListedLanguage> languages_;
   std::unique_ptr<TbsINIFile> languageFile_;
   mutable std::recursive_mutex dataLock_;
   mutable std::recursive_mutex managersLock_;

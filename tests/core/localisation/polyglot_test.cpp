@@ -156,6 +156,15 @@ TEST_F(Engine, AFolderNamedLikeALanguageIsListedButOpensNoFile) {
   EXPECT_EQ(core->FindResourceString(100), std::nullopt);
 }
 
+TEST_F(Engine, AFileWhoseEndingIsInUpperCaseIsRead) {
+  test::writeFile(folder / "Upper.LNG", lng("Upper"));
+  manager->SetLangsDir("");
+  manager->SetCurrentLang("Upper");
+  EXPECT_EQ(manager->CurrentLang(), "Upper");
+  EXPECT_EQ(form.caption, "Upper");
+  EXPECT_EQ(core->FindResourceString(100), "Upper save?");
+}
+
 TEST_F(Engine, AnErrorInAPassEndsItAndKeepsTheNewLanguage) {
   test::writeFile(folder / "Broken.lng", "[TfrmTest]\nVisible=Yes\nCaption='after'\n");
   manager->SetLangsDir("");
