@@ -413,15 +413,29 @@ pugi::xml_node placeForCommands(pugi::xml_node list) {
   return list.insert_child_before("vantrell-commands", closingLineOf(list));
 }
 
-pugi::xml_node newComponent(pugi::xml_node settings) {
+pugi::xml_node newComponent(pugi::xml_node settings, const std::string& architecture) {
   pugi::xml_node component = appendElement(settings, "component");
   component.append_attribute("name") = kShellSetup;
-  component.append_attribute("processorArchitecture") = "amd64";
+  component.append_attribute("processorArchitecture") = architecture.c_str();
   component.append_attribute("publicKeyToken") = "31bf3856ad364e35";
   component.append_attribute("language") = "neutral";
   component.append_attribute("versionScope") = "nonSxS";
   if (!wcmPrefix(settings)) component.append_attribute("xmlns:wcm") = kWcmNamespace;
   return component;
+}
+
+// Setup applies only the components made for the architecture it installs,
+// so a component added to a file is made for the file's: amd64 where any of
+// its components is, or none names one; else that of the first that names one.
+std::string architectureOf(pugi::xml_node unattend) {
+  std::string named;
+  for (pugi::xml_node settings : children(unattend, "settings"))
+    for (pugi::xml_node component : children(settings, "component")) {
+      const std::string_view architecture = component.attribute("processorArchitecture").value();
+      if (equalsIgnoringAsciiCase(architecture, "amd64")) return "amd64";
+      if (named.empty()) named = architecture;
+    }
+  return named.empty() ? "amd64" : named;
 }
 
 // Where the list goes in an existing file, made when missing.
@@ -434,7 +448,7 @@ pugi::xml_node listParent(pugi::xml_node unattend) {
     oobe = appendElement(unattend, "settings");
     oobe.append_attribute("pass") = "oobeSystem";
   }
-  return newComponent(oobe);
+  return newComponent(oobe, architectureOf(unattend));
 }
 
 // A declaration after a comment is refused by strict parsers; it goes first.
@@ -815,7 +829,7 @@ std::string write(const sdk::DocumentView& document, std::string_view existing) 
     unattend.append_attribute("xmlns") = kUnattendNamespace;
     pugi::xml_node settings = appendElement(unattend, "settings");
     settings.append_attribute("pass") = "oobeSystem";
-    list = appendElement(newComponent(settings), "FirstLogonCommands");
+    list = appendElement(newComponent(settings, "amd64"), "FirstLogonCommands");
   } else {
     xml = parseExisting(existing);
     pugi::xml_node root = xml.document_element();

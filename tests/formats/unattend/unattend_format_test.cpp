@@ -368,6 +368,40 @@ TEST(UnattendFormat, WritingAddsTheListWhereAFileHasNone) {
   EXPECT_NE(written.find("pass=\"oobeSystem\""), std::string::npos);
 }
 
+// Setup skips a component made for another architecture than the one it
+// installs: the component added for the list is made for the file's.
+TEST(UnattendFormat, AnAddedComponentServesTheFilesArchitecture) {
+  const auto component = [](const char* pass, const char* name, const char* architecture) {
+    return std::string("<settings pass=\"") + pass + "\"><component name=\"" + name + "\"" +
+           (*architecture ? std::string(" processorArchitecture=\"") + architecture + "\"" : "") + "/></settings>";
+  };
+  const struct {
+    std::string settings;
+    const char* architecture;
+  } cases[] = {
+      {component("windowsPE", "Microsoft-Windows-Setup", "x86") +
+           component("oobeSystem", "Microsoft-Windows-International-Core", "x86"),
+       "x86"},
+      {component("specialize", "Microsoft-Windows-Shell-Setup", "arm64"), "arm64"},
+      {component("windowsPE", "Microsoft-Windows-Setup", "x86") +
+           component("specialize", "Microsoft-Windows-Shell-Setup", "AMD64"),
+       "amd64"},
+      {component("specialize", "Microsoft-Windows-Shell-Setup", ""), "amd64"},
+      {"", "amd64"},
+  };
+  const Document d{{Row{"A", "a.exe", ""}}, "", "", false, 1};
+  for (const auto& c : cases) {
+    const std::string written = unattendformat::write(
+        d, "<unattend xmlns=\"urn:schemas-microsoft-com:unattend\">" + c.settings + "</unattend>");
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(written.c_str())) << written;
+    const pugi::xml_node added =
+        xml.select_node("//settings[@pass='oobeSystem']/component[@name='Microsoft-Windows-Shell-Setup']").node();
+    EXPECT_STREQ(added.attribute("processorArchitecture").value(), c.architecture) << written;
+    EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
+  }
+}
+
 TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
   // The file binds the wcm namespace to a prefix no attribute name can
   // start with; written with it, the list would not read back.
