@@ -932,6 +932,20 @@ bool looksLikeEntityReference(std::string_view text) {
   return false;
 }
 
+// A text that is no UTF-8 is read in the Windows code page, which a file
+// declaring nothing or UTF-8 may hold texts in; one declaring another
+// encoding is written in that, and its commands would come out garbled.
+void requireWindowsCodePage(std::string_view text) {
+  pugi::xml_document xml;
+  xml.load_buffer(text.data(), text.size(), pugi::parse_declaration, encodingOf(text));
+  const std::string_view declared = declaredEncoding(xml);
+  if (declared.empty() || equalsIgnoringAsciiCase(declared, "utf-8") ||
+      equalsIgnoringAsciiCase(declared, "windows-1252") || equalsIgnoringAsciiCase(declared, "cp1252"))
+    return;
+  throw std::runtime_error("The answer file is written in the encoding " + std::string(declared) +
+                           ", in which its commands could not be read.");
+}
+
 // The commands of the text, which asWritten gives; none when a text in
 // parts was met in a tree read without its blanks.
 std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& asWritten, unsigned options) {
@@ -958,10 +972,14 @@ std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& as
     return joined;
   };
   bool entityLike = false;
+  bool codePage = false;
   const auto taken = [&](const FieldFound& field) {
     std::string_view text = textOf(field);
     const TextMarks marks = marksOf(text);
-    if (marks.beyondAscii && !isValidUtf8(text)) text = made.emplace_front(toUtf8(text));
+    if (marks.beyondAscii && !isValidUtf8(text)) {
+      text = made.emplace_front(toUtf8(text));
+      codePage = true;
+    }
     // A formatter may put an element's text on a line of its own. A text
     // that holds a line break (read as a line feed, whatever the file's)
     // loses the blanks and line breaks at its ends, which no command or
@@ -979,6 +997,7 @@ std::optional<sdk::LoadedDocument> rowsOf(const std::function<std::string()>& as
     found.push_back(
         Found{orderOf(textOf(command.order).data()), taken(command.commandLine), taken(command.description)});
   if (partsWithoutBlanks) return std::nullopt;
+  if (codePage) requireWindowsCodePage(asWritten());
   // Such a command would run with the reference as its text.
   if (entityLike && refersToUndeclaredEntities(asWritten()))
     throw std::runtime_error(

@@ -273,6 +273,55 @@ TEST(UnattendFormat, EveryPlaceInATextIsLookedAt) {
   }
 }
 
+// A text that is no UTF-8 is read in the Windows code page where the file
+// declares nothing, UTF-8 or that code page; a file declaring another
+// encoding is written in that one, and is refused rather than read garbled.
+TEST(UnattendFormat, TextsInAnotherDeclaredEncodingAreNotReadInTheWindowsCodePage) {
+  const struct {
+    const char* declaration;
+    const char* description;
+    const char* read;  // nullptr: refused
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>", "J\xFCrgen \x80", "J\xC3\xBCrgen \xE2\x82\xAC"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "J\xFCrgen", "J\xC3\xBCrgen"},
+      {"<!-- lab -->\n<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", "\x80 5", "\xE2\x82\xAC 5"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "J\xFCrgen", "J\xC3\xBCrgen"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>", "\xA4 5", nullptr},
+      {"<?xml version='1.0' encoding='ISO-8859-2'?>",
+       "\xA3\xF3"
+       "d\xBC",
+       nullptr},
+      {"<?xml version=\"1.0\" encoding=\"shift_jis\"?>", "\x93\xFA\x96\x7B", nullptr},
+      // Texts in UTF-8 under another declaration are taken as they are.
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA"},
+  };
+  test::TempDir folder;
+  for (const auto& c : cases) {
+    const std::string file =
+        std::string(c.declaration) +
+        "\n<FirstLogonCommands><SynchronousCommand><Order>1</Order><CommandLine>a.exe</CommandLine>"
+        "<Description>" +
+        c.description + "</Description></SynchronousCommand></FirstLogonCommands>";
+    test::writeFile(folder / "a.xml", file);
+    for (const bool fromFile : {false, true}) {
+      try {
+        const Document read = fromFile ? sdk::toDocument(unattendformat::readFile((folder / "a.xml").string()))
+                                       : unattendformat::read(file);
+        ASSERT_EQ(read.rows.size(), 1u) << c.declaration;
+        const std::string& description = read.rows[0].description;
+        EXPECT_TRUE(c.read && description == c.read) << c.declaration << " read " << description;
+      } catch (const std::runtime_error& error) {
+        EXPECT_FALSE(c.read) << c.declaration << ": " << error.what();
+        EXPECT_NE(std::string(error.what()).find("encoding"), std::string::npos) << error.what();
+      }
+    }
+  }
+}
+
 // The parser expands no entity but XML's own and leaves a reference to any
 // other as it stands; a command holding one would run with it as its text.
 TEST(UnattendFormat, EntitiesAreNeitherFetchedNorTakenForText) {
