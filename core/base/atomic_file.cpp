@@ -59,6 +59,13 @@ std::filesystem::path resolveLinks(const std::filesystem::path& target) {
   return ec ? path : resolved;
 }
 
+// A new file belongs to whoever saves it; the replaced one keeps its owner and
+// group where this process may give them (an administrator saving a user's
+// file, a user saving a file of a group they share), or its group alone.
+void keepOwner(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
 mode_t modeForReplacement(const std::filesystem::path& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
@@ -247,6 +254,8 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
   }
 
   try {
+    // Before the mode: a change of owner clears the set-user and set-group bits.
+    if (exists) keepOwner(fd.get(), st);
     ::fchmod(fd.get(), modeForReplacement(target));
     writeAll(fd.get(), content, "write " + target.string());
     if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());
