@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,17 @@ bool isTemporarySuffix(std::string_view suffix) {
   return dash != std::string_view::npos && digits(suffix.substr(0, dash)) && digits(suffix.substr(dash + 1));
 }
 
+// A temporary file is locked from before it has its name until it has
+// replaced the target (or the save failed), so that another program saving
+// the same target at once tells it from a crash's leftover and leaves it be.
+// False when a named file was removed as a leftover before its lock was taken.
+bool lockTemporary(int fd, bool named) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return true;  // a file system without locks: nothing to tell apart by
+  struct stat st {};
+  return !named || (::fstat(fd, &st) == 0 && st.st_nlink > 0);
+}
+
 // A new file in the folder that has no name until it is linked, so a crash
 // while it is written leaves nothing behind. Falls back to a named temporary
 // file where the file system has no unnamed ones. Sets temporary to the name
@@ -171,10 +183,17 @@ int createTemporary(const std::filesystem::path& target, std::string& temporary)
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
     temporary.clear();
+    lockTemporary(fd, false);
     return fd;
   }
-  temporary = (folder / (temporaryPrefix(target) + "XXXXXX")).string();
-  return ::mkstemp(temporary.data());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = (folder / (temporaryPrefix(target) + "XXXXXX")).string();
+    const int named = ::mkstemp(temporary.data());
+    if (named < 0 || lockTemporary(named, true)) return named;
+    ::close(named);
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // Gives an unnamed temporary file its name beside the target.
@@ -190,6 +209,18 @@ void linkTemporary(int fd, const std::filesystem::path& target, std::string& tem
   throwErrno("create a temporary file beside " + target.string());
 }
 
+// Removes a temporary file unless a save still under way holds its lock.
+void removeUnlocked(int folder, const char* name) {
+  const FileDescriptor fd(::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  // The save that made it may have finished since, and the name gone to a new one.
+  struct stat named {};
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino)
+    ::unlinkat(folder, name, 0);
+}
+
 // Temporary files of earlier writes of the same target that a crash left.
 // Only names are compared while the folder is read, so that a save into a
 // folder of many files costs little more than one into an empty one.
@@ -203,7 +234,7 @@ void removeLeftovers(const std::filesystem::path& target) {
     struct stat st {};
     if (name.starts_with(prefix) && isTemporarySuffix(name.substr(prefix.size())) &&
         ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+      removeUnlocked(::dirfd(dir), entry->d_name);
   }
   ::closedir(dir);
 }
@@ -253,6 +284,8 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
     throwErrno("create a temporary file beside " + target.string());
   }
 
+  // Keeps the temporary file's lock after its descriptor is closed, until the rename.
+  const FileDescriptor lock(::dup(fd.get()));
   try {
     // Before the mode: a change of owner clears the set-user and set-group bits.
     if (exists) keepOwner(fd.get(), st);

@@ -60,5 +60,25 @@ TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
   }
 }
 
+// Another program saves the same file while this save's finished temporary
+// file waits to replace it: each takes the other's temporary file for none of
+// a crash's leftovers, and both saves succeed, the later rename winning.
+TEST(ReplaceFile, TwoSavesOfOneFileAtOnceBothSucceed) {
+  const test::TempDir folder;
+  const std::filesystem::path file = folder / "doc.cmd";
+  test::writeFile(file, "old");
+  bool otherSaved = false;
+  EXPECT_NO_THROW(replaceFileAtomically(file, "first", [&](const std::filesystem::path&) {
+    replaceFileAtomically(file, "second");
+    otherSaved = true;
+  }));
+  EXPECT_TRUE(otherSaved);
+  EXPECT_EQ(test::readFile(file), "first");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"doc.cmd"});
+}
+
 }  // namespace
 }  // namespace vantrell
