@@ -110,7 +110,14 @@ std::string writeKeyPair(const std::filesystem::path& secretKeyFile, const std::
   const KeyPair pair = generateKeyPair();
   const std::string publicText = toBase64(pair.publicKey.data(), pair.publicKey.size());
   writeNewFile(secretKeyFile, toBase64(pair.secretKey.data(), pair.secretKey.size()) + "\n", 0600);
-  writeNewFile(publicKeyFile, publicText + "\n", 0644);
+  try {
+    writeNewFile(publicKeyFile, publicText + "\n", 0644);
+  } catch (...) {
+    // A secret key whose public key nobody has is of no use, and would refuse the next try.
+    std::error_code ignored;
+    std::filesystem::remove(secretKeyFile, ignored);
+    throw;
+  }
   return publicText;
 }
 

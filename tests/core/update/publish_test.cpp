@@ -147,6 +147,21 @@ TEST(Publish, TheSecretKeyStaysSecret) {
   EXPECT_FALSE(std::filesystem::exists(pub / "update.ini"));
 }
 
+// A key pair is made whole or not at all: a public key file that cannot be
+// made (a link of that name to nowhere) leaves no secret key behind to block
+// the next try or to be taken for the pair of another public key.
+TEST(Publish, AKeyPairWhosePublicKeyCannotBeMadeLeavesNothing) {
+  TempDir keys;
+  std::filesystem::create_symlink(keys / "nowhere" / "release.pub", keys / "release.pub");
+  const ToolRun refused = runTool("publish keygen " + quoted(keys / "release"));
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_THAT(refused.out, HasSubstr("release.pub"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(keys / "release.key")));
+  std::filesystem::remove(keys / "release.pub");
+  const ToolRun again = runTool("publish keygen " + quoted(keys / "release"));
+  EXPECT_EQ(again.status, 0) << again.out;
+}
+
 // What the updater would refuse or fetch wrongly is refused when signing,
 // not reported as a publication.
 TEST(Publish, RefusesWhatNoUpdateCouldInstall) {
