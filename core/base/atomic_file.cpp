@@ -295,7 +295,15 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
     if (temporary.empty()) linkTemporary(fd.get(), target, temporary);
     if (::close(fd.release()) != 0) throwErrno("close " + temporary);
     if (beforeReplace) beforeReplace(temporary);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throwErrno("replace " + target.string());
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      // In a folder with the sticky bit (/tmp, a folder shared by many) only
+      // a file's owner may replace it; one that others may write is written.
+      if (!exists || (errno != EPERM && errno != EACCES)) throwErrno("replace " + target.string());
+      ::unlink(temporary.c_str());
+      temporary.clear();
+      rewriteInPlace(target, content);
+      return;
+    }
   } catch (...) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     throw;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -78,6 +79,40 @@ TEST(ReplaceFile, TwoSavesOfOneFileAtOnceBothSucceed) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"doc.cmd"});
+}
+
+// In a folder with the sticky bit only a file's owner may replace it: a
+// document there that its owner lets others write is saved where it stands,
+// and stays its owner's.
+TEST(ReplaceFile, SavesAnotherUsersWritableFileInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs two users";
+  const test::TempDir folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+  const std::filesystem::path file = folder / "shared.cmd";
+  test::writeFile(file, "the old content, longer than the new");
+  ASSERT_EQ(::chown(file.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    try {
+      replaceFileAtomically(file, "new");
+    } catch (const std::exception&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "1: the save failed";
+
+  EXPECT_EQ(test::readFile(file), "new");
+  EXPECT_EQ(statusOf(file).st_uid, 12345u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"shared.cmd"});
 }
 
 }  // namespace
