@@ -820,11 +820,26 @@ std::string withCrLf(std::string_view text) {
 
 }  // namespace
 
+// Whether a file holds no more than blanks, with or without a byte-order
+// mark, in UTF-8 or either UTF-16: what an editor or a shell's redirection
+// leaves of a file made empty, to be written as a new one.
+bool holdsOnlyBlanks(std::string_view file) {
+  const bool bigEndian = file.starts_with("\xFE\xFF");
+  if (file.starts_with("\xFF\xFE") || bigEndian) {
+    if (file.size() % 2 != 0) return false;
+    for (std::size_t at = 2; at < file.size(); at += 2)
+      if (file[bigEndian ? at : at + 1] != '\0' || !isXmlBlank(file[bigEndian ? at + 1 : at])) return false;
+    return true;
+  }
+  if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
+  return file.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 std::string write(const sdk::DocumentView& document, std::string_view existing) {
   const std::vector<Command> commands = commandsOf(document);
   pugi::xml_document xml;
   pugi::xml_node list;
-  if (existing.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+  if (holdsOnlyBlanks(existing)) {
     pugi::xml_node unattend = xml.append_child("unattend");
     unattend.append_attribute("xmlns") = kUnattendNamespace;
     pugi::xml_node settings = appendElement(unattend, "settings");

@@ -79,6 +79,19 @@ TEST(UnattendFormat, ANewFileIsAMinimalAnswerFile) {
 </unattend>
 )");
   EXPECT_EQ(unattendformat::read(xml).rows, d.rows);
+  // What an editor or a shell leaves of a file made empty is written as new.
+  using namespace std::string_view_literals;
+  const std::string_view blanks[] = {"\n"sv, "\xEF\xBB\xBF"sv, "\xEF\xBB\xBF\r\n"sv, "\xFF\xFE"sv, "\xFF\xFE\r\0\n\0"sv,
+                                     "\xFE\xFF\0 \0\n"sv};
+  std::string xmlWithCrLf;
+  for (const char c : xml) xmlWithCrLf += c == '\n' ? "\r\n" : std::string(1, c);
+  for (std::size_t i = 0; i < std::size(blanks); ++i)
+    EXPECT_EQ(unattendformat::write(d, blanks[i]), blanks[i].find('\r') == std::string_view::npos ? xml : xmlWithCrLf)
+        << "blank " << i;
+  // Anything else in UTF-16 is read as a file, and refused when no answer file.
+  const std::string_view others[] = {"\xFF\xFE\r\0\n"sv, "\xFF\xFE\x20\x20"sv, "\xFE\xFFx\0"sv};
+  for (std::size_t i = 0; i < std::size(others); ++i)
+    EXPECT_THROW(unattendformat::write(d, others[i]), std::runtime_error) << "other " << i;
 }
 
 TEST(UnattendFormat, ProgramPathIsWrittenOutOrFoundByADriveSearch) {
