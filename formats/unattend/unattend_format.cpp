@@ -579,6 +579,9 @@ pugi::xml_document parseExisting(std::string_view existing) {
   std::string decoded;
   if (result.encoding == pugi::encoding_utf8 && !isValidUtf8(existing)) {
     const std::string_view declared = declaredEncoding(xml);
+    if (equalsIgnoringAsciiCase(declared, "utf-8") || equalsIgnoringAsciiCase(declared, "utf8"))
+      throw std::runtime_error("The answer file declares the encoding " + std::string(declared) +
+                               " but holds bytes that are no UTF-8. It was left as it is.");
     if (!declared.empty() && !equalsIgnoringAsciiCase(declared, "windows-1252") &&
         !equalsIgnoringAsciiCase(declared, "cp1252"))
       throw std::runtime_error("The answer file is written in the encoding " + std::string(declared) +
