@@ -343,12 +343,24 @@ pugi::xml_node closingLineOf(pugi::xml_node element) {
 // further in, and in the namespace of that element: with its prefix, if it
 // has one. The file's own blanks are kept as they are, so new elements bring
 // theirs.
-pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
+std::string nameInside(const pugi::xml_node& parent, std::string_view local) {
   const std::string_view name = parent.name();
-  const std::string_view prefix = name.substr(0, name.size() - localName(parent).size());
+  return std::string(name.substr(0, name.size() - localName(parent).size())) + std::string(local);
+}
+
+pugi::xml_node appendElement(pugi::xml_node parent, std::string_view local) {
   const pugi::xml_node closingLine = closingLineOf(parent);
   insertBlank(parent, closingLine, "\n" + indentOf(parent) + stepInside(parent));
-  return parent.insert_child_before((std::string(prefix) + std::string(local)).c_str(), closingLine);
+  return parent.insert_child_before(nameInside(parent, local).c_str(), closingLine);
+}
+
+// The same just before one of its children, on that child's line, which then
+// gets a line of its own with the same indent.
+pugi::xml_node insertElementBefore(pugi::xml_node parent, pugi::xml_node next, std::string_view local) {
+  const std::string indent = indentOf(next);
+  const pugi::xml_node element = parent.insert_child_before(nameInside(parent, local).c_str(), next);
+  if (next.previous_sibling().previous_sibling().type() == pugi::node_pcdata) insertBlank(parent, next, "\n" + indent);
+  return element;
 }
 
 // XML text of a command's texts: what the library escapes in an element's text.
@@ -445,7 +457,14 @@ pugi::xml_node listParent(pugi::xml_node unattend) {
   for (pugi::xml_node settings : children(unattend, "settings"))
     if (std::string_view(settings.attribute("pass").value()) == "oobeSystem") oobe = settings;
   if (!oobe) {
-    oobe = appendElement(unattend, "settings");
+    // The offline image an answer file names comes after all its settings.
+    pugi::xml_node image;
+    for (pugi::xml_node node : unattend.children())
+      if (node.type() == pugi::node_element && localName(node) == "offlineImage") {
+        image = node;
+        break;
+      }
+    oobe = image ? insertElementBefore(unattend, image, "settings") : appendElement(unattend, "settings");
     oobe.append_attribute("pass") = "oobeSystem";
   }
   return newComponent(oobe, architectureOf(unattend));

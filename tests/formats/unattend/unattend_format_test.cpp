@@ -464,6 +464,26 @@ TEST(UnattendFormat, AnAddedComponentServesTheFilesArchitecture) {
   }
 }
 
+// The schema puts the offline image an answer file names after all its
+// settings; a pass added to such a file goes before it, on a line of its own.
+TEST(UnattendFormat, AnAddedPassGoesBeforeTheOfflineImage) {
+  const std::string original = "<unattend xmlns=\"urn:schemas-microsoft-com:unattend\" "
+                               "xmlns:cpi=\"urn:schemas-microsoft-com:cpi\">\n"
+                               "  <settings pass=\"windowsPE\"/>\n"
+                               "  <cpi:offlineImage cpi:source=\"wim:d:/install.wim#Windows 11 Pro\"/>\n"
+                               "</unattend>\n";
+  const Document d{{Row{"A", "a.exe", ""}}, "", "", false, 1};
+  const std::string written = unattendformat::write(d, original);
+  const auto added = written.find("  <settings pass=\"oobeSystem\">");
+  const auto image = written.find("\n  <cpi:offlineImage");
+  ASSERT_NE(added, std::string::npos) << written;
+  ASSERT_NE(image, std::string::npos) << written;
+  EXPECT_LT(added, image) << written;
+  EXPECT_EQ(written.substr(image), "\n  <cpi:offlineImage cpi:source=\"wim:d:/install.wim#Windows 11 Pro\"/>\n</unattend>\n")
+      << written;
+  EXPECT_EQ(unattendformat::read(written).rows, d.rows) << written;
+}
+
 TEST(UnattendFormat, APrefixThatIsNoNameIsNotUsedForTheCommands) {
   // The file binds the wcm namespace to a prefix no attribute name can
   // start with; written with it, the list would not read back.
