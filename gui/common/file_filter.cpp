@@ -10,11 +10,12 @@ QStringList nameFilters(const QString& filter) {
     QString description = parts[i];
     if (description.endsWith("(" + patterns + ")")) description.chop(patterns.size() + 2);
     description = description.trimmed();
-    QString name = description + " (" + patterns + ")";
-    // The dialog answers the chosen filter by its text, so every text is made
-    // unique: the position, not the text, decides which plug-in is called.
+    // The dialog answers the chosen filter by its text, and it folds every run
+    // of blanks in the texts it is given; so the texts are folded here already
+    // and made unique: the position, not the text, decides which plug-in is called.
+    QString name = (description + " (" + patterns + ")").simplified();
     for (int copy = 2; filters.contains(name); ++copy)
-      name = QString("%1 [%2] (%3)").arg(description).arg(copy).arg(patterns);
+      name = QString("%1 [%2] (%3)").arg(description).arg(copy).arg(patterns).simplified();
     filters << name;
   }
   return filters;

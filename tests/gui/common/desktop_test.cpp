@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "gui/common/desktop.h"
+#include "gui/common/file_filter.h"
 #include "tests/common/temp_dir.h"
 
 using namespace vantrell;
@@ -125,6 +126,27 @@ class DesktopTest : public QObject {
     QVERIFY(choice.has_value());
     QCOMPARE(choice->path, existing);
     QCOMPARE(choice->filterIndex, 1);
+  }
+
+  // The dialog answers the chosen filter by its text, and it folds runs of
+  // blanks, tabs and line breaks in the texts it is given: each position must
+  // still come back as itself, whatever blanks the plug-ins' answers hold.
+  void everyFilterPositionComesBackAsItself() {
+    const QString filter = "Tab  list|*.tab|Tab list|*.tab|Text\tfiles|*.txt; *.log|Windows Command (*.cmd)|*.cmd";
+    TempDir folder;
+    SystemDesktop desktop;
+    for (int position = 1; position <= 4; ++position) {
+      QString preselected;
+      whenModal<QFileDialog>([&](QFileDialog& dialog) {
+        preselected = dialog.selectedNameFilter();
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+      });
+      const auto choice = desktop.chooseFileToSave(
+          nullptr, {"Save file", filter, position, QString::fromStdString((folder / "new.x").string())});
+      QVERIFY(choice.has_value());
+      QCOMPARE(choice->filterIndex, position);
+      QCOMPARE(preselected, nameFilters(filter)[position - 1]);
+    }
   }
 
   void startRunsTheProgramInItsFolderOrSaysWhyNot() {

@@ -17,6 +17,9 @@ class FileFilterTest : public QObject {
         << "Windows Command (*.cmd)|*.cmd|Other|*.x|Windows Command (*.cmd)|*.cmd|Windows Command|*.cmd"
         << QStringList{"Windows Command (*.cmd)", "Other (*.x)", "Windows Command [2] (*.cmd)",
                        "Windows Command [3] (*.cmd)"};
+    QTest::newRow("blanks folded as the dialog folds them")
+        << "Tab  list|*.tab|Tab list|*.tab|Text\tfiles|*.txt; *.log"
+        << QStringList{"Tab list (*.tab)", "Tab list [2] (*.tab)", "Text files (*.txt *.log)"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("lone description") << "Only text" << QStringList{};
   }
