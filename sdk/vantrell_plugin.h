@@ -149,9 +149,13 @@ static inline void vt_text_store(VtText* variable, VtText text) {
 static inline int32_t vt_rows_count(TKolommen rows) { return rows ? vt_header_of(rows)->length : 0; }
 
 /* A new array of count rows, every text empty; 0 for count 0 or when memory runs out. */
+/* Whether an array of count rows has a size the address space can hold:
+   on a 32-bit system the size of a few hundred million rows wraps around. */
+static inline int vt_rows_fit(int32_t count) { return (size_t)count <= (SIZE_MAX - 8) / sizeof(TKolom); }
+
 static inline TKolommen vt_rows_new(int32_t count) {
   char* block;
-  if (count <= 0) return 0;
+  if (count <= 0 || !vt_rows_fit(count)) return 0;
   block = (char*)vt_mem_alloc_zeroed(8 + (size_t)count * sizeof(TKolom));
   if (!block) return 0;
   ((VtBlockHeader*)block)->refCount = 1;
@@ -200,6 +204,7 @@ static inline int vt_rows_resize(TKolommen* rows, int32_t count) {
     vt_rows_release(rows);
     return 1;
   }
+  if (!vt_rows_fit(count)) return 0;
   if (!*rows) {
     *rows = vt_rows_new(count);
     return *rows != 0;
