@@ -13,6 +13,7 @@
 #include "core/version_info/file_listing.h"
 #include "gui/about/credit_picture.h"
 #include "gui/common/desktop.h"
+#include "gui/common/label_caption.h"
 #include "gui/common/qt_text.h"
 
 namespace vantrell {
@@ -24,7 +25,7 @@ QLabel* label(const char* name, const QString& text, QPoint at, QWidget* parent)
   auto* made = new QLabel(text, parent);
   made->setObjectName(name);
   made->move(at);
-  made->adjustSize();
+  sizeToCaption(*made);
   return made;
 }
 
@@ -105,9 +106,7 @@ void TAboutBox::buildAboutPage(QWidget* page) {
   label("Label5", "The Vantrell team", {128, 2}, page);
   label("Label6", "Thanks goes to :", {8, 18}, page);
   label("Label7", "the unattended-install community", {128, 18}, page);
-  auto* lblTranslator = new QLabel(page);
-  lblTranslator->setObjectName("lblTranslator");
-  lblTranslator->move(128, 32);
+  label("lblTranslator", QString(), {128, 32}, page);
 
   const auto open = [this](const QString& address) { desktop_.openAddress(address); };
   const Credit credits[] = {

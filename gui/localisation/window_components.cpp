@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "gui/common/label_caption.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/window_size.h"
 
@@ -235,7 +236,7 @@ class WidgetComponent : public Component {
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       QPointer<QLabel> l(label);
       AddProperty(stringProperty("Caption", [l](const std::string& v) {
-        if (l) l->setText(toQt(v));
+        if (l) setCaption(*l, toQt(v));
       }));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       QPointer<QAbstractButton> b(button);
