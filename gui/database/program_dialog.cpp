@@ -19,8 +19,9 @@ namespace vantrell {
 namespace {
 
 constexpr int kRowHeight = 24;
-constexpr int kFieldLeft = 124;
-constexpr int kFieldWidth = 220;
+// The label column takes the longest shipped caption ("Commande suppl. 1").
+constexpr int kFieldLeft = 136;
+constexpr int kFieldWidth = 208;
 constexpr int kButtonTop = 8 + 7 * kRowHeight + 4;
 
 QLineEdit* lineEdit(const char* name, QWidget* parent) {

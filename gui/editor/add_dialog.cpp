@@ -67,13 +67,14 @@ TfrmAdd::TfrmAdd(QWidget* parent)
       {"Label2", "Program File", edProgFile_, "edProgFile", 36},
       {"Label3", "Parameters", edParam_, "edParam", 64},
   };
+  // The label column takes the longest shipped caption ("Programmdatei").
   for (const auto& r : rows) {
     auto* l = new QLabel(r.caption, this);
     l->setObjectName(r.labelName);
-    l->setGeometry(8, r.y + 3, 78, 17);
+    l->setGeometry(8, r.y + 3, 96, 17);
     l->setBuddy(r.field);
     r.field->setObjectName(r.fieldName);
-    r.field->setGeometry(88, r.y, 257, 22);
+    r.field->setGeometry(108, r.y, 237, 22);
     r.field->installEventFilter(this);
   }
   edParam_->setEditable(true);

@@ -1,16 +1,26 @@
-// How every window looks in each shipped language: a language chosen from the
-// menu lays the windows out as a start in that language does.
+// How every window looks in each shipped language: each text fits its
+// control, no control overlaps another or leaves its window, each window fits
+// a 1024 x 768 screen, and a language chosen from the menu lays the windows
+// out as a start in that language does.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <map>
 #include <memory>
 
+#include "core/localisation/resource_strings.h"
+#include "gui/common/qt_text.h"
 #include "gui/editor/editor_windows.h"
+#include "gui/update/update_window.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
 
@@ -18,6 +28,7 @@ namespace vantrell {
 namespace {
 
 constexpr settings::ScreenSize kScreen{1280, 800};
+const QSize kSmallScreen{1024, 768};
 const char* const kLanguages[] = {"English", "Deutsch",
                                   "Fran\xC3\xA7"
                                   "ais",
@@ -49,6 +60,13 @@ struct Run {
   std::unique_ptr<EditorWindows> windows;
 };
 
+struct UpdateRun {
+  explicit UpdateRun(Run& run) : window(UpdateWindowEnvironment{run.folder.path(), run.desktop}) {
+    window.findChild<QTimer*>("Timer1")->stop();
+  }
+  TfrmUpdate window;
+};
+
 bool inOtherWindow(const QWidget* widget, const QWidget* window) {
   for (const QWidget* up = widget; up && up != window; up = up->parentWidget())
     if (up->isWindow() && !qobject_cast<const QMenu*>(up)) return true;
@@ -65,6 +83,86 @@ QList<QWidget*> shownControls(QWidget* window) {
     shown << widget;
   }
   return shown;
+}
+
+QString shownText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+// The room a control gives its own text, and that text as shown.
+struct TextRoom {
+  QString text;
+  int width = 0;
+};
+
+std::optional<TextRoom> textRoom(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty())
+    return TextRoom{label->buddy() ? shownText(label->text()) : label->text(), label->contentsRect().width()};
+  if (auto* check = qobject_cast<QCheckBox*>(widget); check && !check->text().isEmpty()) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    option.text = check->text();
+    return TextRoom{shownText(check->text()),
+                    check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return TextRoom{shownText(button->text()),
+                    button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width()};
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(widget); group && !group->title().isEmpty())
+    return TextRoom{group->title().trimmed(), group->width() - 16};
+  return std::nullopt;
+}
+
+// What a person would see wrong in one window, one line each.
+QString layoutFaults(QWidget* window) {
+  QString faults;
+  const QString where = window->objectName() + ": ";
+  const QSize size = window->frameGeometry().size();
+  if (size.width() > kSmallScreen.width() || size.height() > kSmallScreen.height())
+    faults += where + QString("%1 x %2 is larger than the screen\n").arg(size.width()).arg(size.height());
+  const QList<QWidget*> controls = shownControls(window);
+  for (QWidget* widget : controls) {
+    const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // A picture may run a pixel or two under the frame of the page it fills.
+    if (!window->rect().adjusted(-2, -2, 2, 2).contains(inWindow))
+      faults += where + widget->objectName() + " lies outside the window\n";
+    const auto room = textRoom(widget);
+    if (!room) continue;
+    const int needed = widget->fontMetrics().horizontalAdvance(room->text);
+    if (needed > room->width)
+      faults += where + widget->objectName() +
+                QString(": \"%1\" needs %2 pixels, has %3\n").arg(room->text).arg(needed).arg(room->width);
+    if (!qobject_cast<QLabel*>(widget)) continue;
+    const QRect text(widget->pos(), QSize(std::min(needed, widget->width()), widget->height()));
+    for (QWidget* other : controls)
+      if (other != widget && other->parentWidget() == widget->parentWidget() && other->geometry().intersects(text))
+        faults += where + widget->objectName() + " runs into " + other->objectName() + "\n";
+  }
+  for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+    if (inOtherWindow(header, window)) continue;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < header->count(); ++c) {
+      const QString caption = header->model()->headerData(c, header->orientation()).toString();
+      const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+      if (needed > header->sectionSize(c))
+        faults += where + header->parentWidget()->objectName() +
+                  QString(" column %1: \"%2\" needs %3 pixels, has %4\n")
+                      .arg(c)
+                      .arg(caption)
+                      .arg(needed)
+                      .arg(header->sectionSize(c));
+    }
+  }
+  return faults;
 }
 
 // Where each named control of the windows is, with its text.
@@ -98,6 +196,25 @@ void showAll(const std::vector<QWidget*>& windows) {
 class LanguageLayoutTest : public QObject {
   Q_OBJECT
  private slots:
+  void everyTextFitsAndEveryControlHasItsPlaceInEveryLanguage() {
+    QString faults;
+    for (const char* language : kLanguages) {
+      Run run(language);
+      UpdateRun update(run);
+      std::vector<QWidget*> windows = run.editorWindows();
+      windows.push_back(&update.window);
+      showAll(windows);
+      for (QWidget* window : windows) faults += layoutFaults(window).replace("\n", QString(" (") + language + ")\n");
+      // The Add/Edit dialog's button takes either caption.
+      for (const ResourceString& caption : {res::kAddButtonCaption, res::kSaveChangeButtonCaption}) {
+        run.windows->frmAdd->prepare("", toQt(LoadResString(caption)));
+        faults += layoutFaults(run.windows->frmAdd).replace("\n", QString(" (") + language + ")\n");
+      }
+    }
+    if (!faults.isEmpty()) qWarning("%s", qPrintable(faults));
+    QVERIFY(faults.isEmpty());
+  }
+
   void aLanguageChosenFromTheMenuLooksAsAStartInIt() {
     std::map<std::string, std::map<QString, QString>> atStart;
     for (const char* language : kLanguages) {
