@@ -1,16 +1,19 @@
 // How every window looks in each shipped language: each text fits its
 // control, no control overlaps another or leaves its window, each window fits
-// a 1024 x 768 screen, and a language chosen from the menu lays the windows
-// out as a start in that language does.
+// a 1024 x 768 screen, no two items of a menu or controls of a window share an
+// access key, and a language chosen from the menu lays the windows out as a
+// start in that language does.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +97,15 @@ QString shownText(const QString& text) {
   return shown;
 }
 
+QChar accessKey(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1].toLower();
+    ++i;
+  }
+  return {};
+}
+
 // The room a control gives its own text, and that text as shown.
 struct TextRoom {
   QString text;
@@ -165,6 +177,50 @@ QString layoutFaults(QWidget* window) {
   return faults;
 }
 
+// The texts that share one access key, named by what carries them.
+using AccessKeys = std::map<QChar, QStringList>;
+
+void addKey(AccessKeys& keys, const QString& who, const QString& text) {
+  if (const QChar key = accessKey(text); !key.isNull()) keys[key] << who;
+}
+
+QStringList clashes(const AccessKeys& keys) {
+  QStringList found;
+  for (const auto& [key, who] : keys)
+    if (who.size() > 1) found << QString(key) + ": " + who.join(", ");
+  return found;
+}
+
+// Each menu, and each window's own controls with the main menu's titles:
+// the clashes in each, by where they are.
+std::map<QString, QStringList> accessKeyClashes(const std::vector<QWidget*>& windows) {
+  std::map<QString, QStringList> found;
+  for (QWidget* window : windows) {
+    AccessKeys own;
+    for (QWidget* widget : shownControls(window)) {
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) addKey(own, widget->objectName(), button->text());
+      if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+        addKey(own, widget->objectName(), label->text());
+      if (auto* group = qobject_cast<QGroupBox*>(widget)) addKey(own, widget->objectName(), group->title());
+    }
+    for (QTabBar* tabs : window->findChildren<QTabBar*>())
+      for (int t = 0; t < tabs->count(); ++t) addKey(own, "tab " + QString::number(t), tabs->tabText(t));
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+      for (QAction* title : main->menuBar()->actions())
+        if (title->isVisible()) addKey(own, title->menu()->objectName(), title->text());
+    }
+    found[window->objectName()] = clashes(own);
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+      AccessKeys items;
+      for (QAction* item : menu->actions())
+        if (item->isVisible() && !item->isSeparator())
+          addKey(items, item->menu() ? item->menu()->objectName() : item->objectName(), item->text());
+      found[menu->objectName()] = clashes(items);
+    }
+  }
+  return found;
+}
+
 // Where each named control of the windows is, with its text.
 std::map<QString, QString> placesAndTexts(const std::vector<QWidget*>& windows) {
   std::map<QString, QString> all;
@@ -210,6 +266,31 @@ class LanguageLayoutTest : public QObject {
         run.windows->frmAdd->prepare("", toQt(LoadResString(caption)));
         faults += layoutFaults(run.windows->frmAdd).replace("\n", QString(" (") + language + ")\n");
       }
+    }
+    if (!faults.isEmpty()) qWarning("%s", qPrintable(faults));
+    QVERIFY(faults.isEmpty());
+  }
+
+  // The English texts are given, the Edit menu's and the Edit button's "&Edit"
+  // among them; a translation adds no clash of its own.
+  void noTranslationGivesTwoItemsOneAccessKey() {
+    std::map<QString, QStringList> english;
+    QString faults;
+    for (const char* language : kLanguages) {
+      Run run(language);
+      UpdateRun update(run);
+      std::vector<QWidget*> windows = run.editorWindows();
+      windows.push_back(&update.window);
+      const auto found = accessKeyClashes(windows);
+      if (std::string_view(language) == "English") english = found;
+      for (const auto& [where, clashesThere] : found)
+        for (const QString& clash : clashesThere) {
+          const QString pair = clash.mid(clash.indexOf(':'));
+          bool given = false;
+          for (const QString& inEnglish : english[where])
+            given = given || inEnglish.mid(inEnglish.indexOf(':')) == pair;
+          if (!given) faults += QString("%1 in %2: %3\n").arg(language, where, clash);
+        }
     }
     if (!faults.isEmpty()) qWarning("%s", qPrintable(faults));
     QVERIFY(faults.isEmpty());
