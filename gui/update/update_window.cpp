@@ -40,6 +40,16 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, Q
   return box;
 }
 
+// A group box's rows are placed from 16 pixels down, as in a frame whose
+// title sits on its top line; where the style's frame begins lower, they move
+// down into it instead of running across its top line.
+void keepRowsBelowTitle(QGroupBox* box) {
+  constexpr int kFirstRow = 16;
+  const int overlap = box->contentsRect().top() - kFirstRow;
+  if (overlap <= 0) return;
+  for (QWidget* row : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) row->move(row->x(), row->y() + overlap);
+}
+
 }  // namespace
 
 TfrmUpdate::TfrmUpdate(UpdateWindowEnvironment environment, QWidget* parent)
@@ -73,6 +83,7 @@ TfrmUpdate::TfrmUpdate(UpdateWindowEnvironment environment, QWidget* parent)
   lblNotes = label(GroupBox3, "lblNotes", QString(), {8, 16, 417, 49});
   lblNotes->setWordWrap(true);
   lblNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) keepRowsBelowTitle(box);
 
   Button1 = new QPushButton("&Close", this);
   Button1->setObjectName("Button1");

@@ -1,8 +1,8 @@
 // How every window looks in each shipped language: each text fits its
-// control, no control overlaps another or leaves its window, each window fits
-// a 1024 x 768 screen, no two items of a menu or controls of a window share an
-// access key, and a language chosen from the menu lays the windows out as a
-// start in that language does.
+// control, no control overlaps another or a group box's frame and title or
+// leaves its window, each window fits a 1024 x 768 screen, no two items of a
+// menu or controls of a window share an access key, and a language chosen
+// from the menu lays the windows out as a start in that language does.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -147,6 +147,9 @@ QString layoutFaults(QWidget* window) {
     // A picture may run a pixel or two under the frame of the page it fills.
     if (!window->rect().adjusted(-2, -2, 2, 2).contains(inWindow))
       faults += where + widget->objectName() + " lies outside the window\n";
+    if (auto* group = qobject_cast<QGroupBox*>(widget->parentWidget());
+        group && !group->contentsRect().contains(widget->geometry()))
+      faults += where + widget->objectName() + " lies on the frame or title of " + group->objectName() + "\n";
     const auto room = textRoom(widget);
     if (!room) continue;
     const int needed = widget->fontMetrics().horizontalAdvance(room->text);
