@@ -112,23 +112,21 @@ struct TextRoom {
   int width = 0;
 };
 
+// A button's text has the room its style gives the contents.
+TextRoom buttonTextRoom(QAbstractButton* button, QStyle::SubElement contents) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  return TextRoom{shownText(button->text()), button->style()->subElementRect(contents, &option, button).width()};
+}
+
 std::optional<TextRoom> textRoom(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty())
     return TextRoom{label->buddy() ? shownText(label->text()) : label->text(), label->contentsRect().width()};
-  if (auto* check = qobject_cast<QCheckBox*>(widget); check && !check->text().isEmpty()) {
-    QStyleOptionButton option;
-    option.initFrom(check);
-    option.text = check->text();
-    return TextRoom{shownText(check->text()),
-                    check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()};
-  }
-  if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    return TextRoom{shownText(button->text()),
-                    button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width()};
-  }
+  if (auto* check = qobject_cast<QCheckBox*>(widget); check && !check->text().isEmpty())
+    return buttonTextRoom(check, QStyle::SE_CheckBoxContents);
+  if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty())
+    return buttonTextRoom(button, QStyle::SE_PushButtonContents);
   if (auto* group = qobject_cast<QGroupBox*>(widget); group && !group->title().isEmpty())
     return TextRoom{group->title().trimmed(), group->width() - 16};
   return std::nullopt;
