@@ -242,6 +242,12 @@ std::map<QString, QString> placesAndTexts(const std::vector<QWidget*>& windows) 
   return all;
 }
 
+std::vector<QWidget*> everyWindow(Run& run, UpdateRun& update) {
+  std::vector<QWidget*> windows = run.editorWindows();
+  windows.push_back(&update.window);
+  return windows;
+}
+
 void showAll(const std::vector<QWidget*>& windows) {
   for (QWidget* window : windows) window->show();
   // The About box and the header frame settle their sizes once shown.
@@ -258,8 +264,7 @@ class LanguageLayoutTest : public QObject {
     for (const char* language : kLanguages) {
       Run run(language);
       UpdateRun update(run);
-      std::vector<QWidget*> windows = run.editorWindows();
-      windows.push_back(&update.window);
+      const std::vector<QWidget*> windows = everyWindow(run, update);
       showAll(windows);
       for (QWidget* window : windows) faults += layoutFaults(window).replace("\n", QString(" (") + language + ")\n");
       // The Add/Edit dialog's button takes either caption.
@@ -280,9 +285,7 @@ class LanguageLayoutTest : public QObject {
     for (const char* language : kLanguages) {
       Run run(language);
       UpdateRun update(run);
-      std::vector<QWidget*> windows = run.editorWindows();
-      windows.push_back(&update.window);
-      const auto found = accessKeyClashes(windows);
+      const auto found = accessKeyClashes(everyWindow(run, update));
       if (std::string_view(language) == "English") english = found;
       for (const auto& [where, clashesThere] : found)
         for (const QString& clash : clashesThere) {
