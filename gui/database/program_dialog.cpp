@@ -14,6 +14,7 @@
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/text_field.h"
+#include "gui/common/user_guide.h"
 
 namespace vantrell {
 namespace {
@@ -103,8 +104,13 @@ ProgramDialog::ProgramDialog(DatabaseDialogEnvironment environment, settings::Di
   JvCaptionButton1_->setFont(bold);
   JvCaptionButton1_->setGeometry(kFieldLeft + kFieldWidth + 8, 8, 18, 18);
   JvCaptionButton1_->setFocusPolicy(Qt::NoFocus);
-  connect(JvCaptionButton1_, &QToolButton::clicked, this,
-          [this] { env_.desktop.open(env_.programFolder / "Vantrell.chm"); });
+  connect(JvCaptionButton1_, &QToolButton::clicked, this, [this] {
+    try {
+      openUserGuide(env_.desktop, env_.programFolder, "Vantrell.chm");
+    } catch (const std::exception& error) {
+      env_.desktop.showError(this, toQt(messageText(error)));
+    }
+  });
 
   connect(bttnAdd_, &QPushButton::clicked, this, &QDialog::accept);
   connect(bttnCancel_, &QPushButton::clicked, this, &QDialog::reject);

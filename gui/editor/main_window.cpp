@@ -18,13 +18,13 @@
 #include <system_error>
 #include <utility>
 
-#include "core/base/help_file.h"
 #include "core/base/version.h"
 #include "core/document/batch_reader.h"
 #include "core/localisation/message.h"
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/user_guide.h"
 #include "gui/common/window_size.h"
 #include "gui/editor/add_dialog.h"
 #include "gui/editor/command_list_model.h"
@@ -264,8 +264,9 @@ void TfrmMain::formCreate() {
   // An earlier run's Execute.cmd goes, unless it is a file the user asked to open.
   const auto execute = leftoverExecuteFile();
   std::error_code ignored;
-  if (std::none_of(env_.arguments.begin(), env_.arguments.end(),
-                   [&](const std::string& argument) { return std::filesystem::equivalent(argument, execute, ignored); }))
+  if (std::none_of(env_.arguments.begin(), env_.arguments.end(), [&](const std::string& argument) {
+        return std::filesystem::equivalent(argument, execute, ignored);
+      }))
     std::filesystem::remove(execute, ignored);
   actUpDownUpdate();
   buildLanguageMenu();
@@ -419,10 +420,7 @@ std::optional<std::size_t> TfrmMain::selectedRow() const {
 void TfrmMain::selectRow(std::size_t row) { lvProg_->selectRow(static_cast<int>(row)); }
 
 void TfrmMain::helpFile(const std::filesystem::path& compiled) {
-  const bool viewer = env_.desktop.hasViewerFor(compiled);
-  const std::filesystem::path file = helpFileToShow(env_.programFolder, compiled, viewer);
-  if (!env_.desktop.open(file))
-    throw std::runtime_error("No program on this desktop could show " + file.string() + ".");
+  openUserGuide(env_.desktop, env_.programFolder, compiled);
 }
 
 void TfrmMain::run(const std::function<void()>& command) {

@@ -403,6 +403,8 @@ class DatabaseDialogsTest : public QObject {
   void helpButtonsOpenTheHelpFile() {
     DatabaseEditor editor;
     editor.makeDatabase({});
+    test::writeFile(editor.folder / "Vantrell.chm", "guide");
+    editor.desktop.viewers.insert(".chm");
     for (QDialog* dialog : {static_cast<QDialog*>(&editor.from()), static_cast<QDialog*>(&editor.to())}) {
       editor.whileShown(*dialog, [&] { editor.in<QToolButton>(*dialog, "JvCaptionButton1")->click(); });
       editor.choose(dialog == &editor.to() ? "Todatabase1" : "Database1");

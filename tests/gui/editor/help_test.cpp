@@ -16,6 +16,8 @@ namespace {
 
 using Place = std::function<void(Editor&)>;
 
+const std::filesystem::path kProgramFolder = VANTRELL_PROGRAM_DIR;
+
 void helpContents(Editor& editor) { editor.action("Contents1")->trigger(); }
 
 void addDialogHelpButton(Editor& editor) {
@@ -26,7 +28,28 @@ void addDialogHelpButton(Editor& editor) {
   editor.action("Normal2")->trigger();
 }
 
-const std::filesystem::path kProgramFolder = VANTRELL_PROGRAM_DIR;
+// Runs steps on the modal dialog once it is up; the dialogs are made on first
+// reach, so it may take a few turns of the event loop.
+void whenModalDialogShows(std::function<void(QWidget*)> steps, int turnsLeft = 500) {
+  QTimer::singleShot(10, [steps, turnsLeft] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) return steps(dialog);
+    QVERIFY2(turnsLeft > 0, "no dialog showed");
+    whenModalDialogShows(steps, turnsLeft - 1);
+  });
+}
+
+// Opens a program-database dialog from the Edit menu and presses its "?".
+Place databaseDialogHelpButton(const char* menuItem) {
+  return [menuItem](Editor& editor) {
+    std::filesystem::copy_file(kProgramFolder / "Vantrell.mdb", editor.folder / "Vantrell.mdb");
+    whenModalDialogShows([](QWidget* dialog) {
+      QTest::mouseClick(dialog->findChild<QToolButton*>("JvCaptionButton1"), Qt::LeftButton);
+      dialog->close();
+    });
+    editor.action(menuItem)->trigger();
+  };
+}
+
 const QStringList kPages = {"index.html",    "window.html",    "header.html", "formats.html",
                             "database.html", "languages.html", "updates.html"};
 
@@ -49,7 +72,10 @@ class HelpTest : public QObject {
       const char* name;
       Place place;
       const char* compiled;
-    } places[] = {{"Contents", helpContents, "help/Vantrell.chm"}, {"?", addDialogHelpButton, "Vantrell.chm"}};
+    } places[] = {{"Contents", helpContents, "help/Vantrell.chm"},
+                  {"?", addDialogHelpButton, "Vantrell.chm"},
+                  {"From database ?", databaseDialogHelpButton("Fromdatabase1"), "Vantrell.chm"},
+                  {"To database ?", databaseDialogHelpButton("Todatabase1"), "Vantrell.chm"}};
     for (const auto& p : places) {
       const QString tag = QString(p.name) + ": ";
       QTest::addRow("%s", qPrintable(tag + "viewer")) << p.place << p.compiled << true << all << p.compiled;
