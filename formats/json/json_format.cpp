@@ -60,6 +60,14 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
   return number;
 }
 
+// A text that is a whole number too large for 64 bits, which the range check
+// never sees.
+bool beyond64Bits(std::string_view text) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc::result_out_of_range && end == text.data() + text.size();
+}
+
 // Any increment the document holds is written, so any is read back; the
 // batch files refuse one below 1 when they are saved.
 bool isIncrement(std::int64_t value) {
@@ -124,11 +132,10 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool number_unsigned(number_unsigned_t value) override {
     const Lookahead number(lookahead_);
-    if (level_ == Level::InRoot && key_ == Key::Increment)
-      return setIncrement(value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())
-                              ? std::numeric_limits<std::int64_t>::max()
-                              : static_cast<std::int64_t>(value));
-    return wrongType("a number");
+    if (level_ != Level::InRoot || key_ != Key::Increment) return wrongType("a number");
+    if (value > static_cast<number_unsigned_t>(std::numeric_limits<std::int32_t>::max()))
+      fail("\"increment\" is " + std::to_string(value) + kIncrementRange);
+    return setIncrement(static_cast<std::int64_t>(value));
   }
   // A whole number beyond 64 bits comes as one with a fraction.
   bool number_float(number_float_t, const string_t& written) override {
@@ -155,6 +162,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
         return true;
       case Key::Increment: {
         const std::optional<std::int64_t> number = wholeNumber(value);
+        if (!number && beyond64Bits(value)) fail("\"increment\" is " + value + kIncrementRange);
         if (!number) fail("\"increment\" holds \"" + value + "\", which is no whole number");
         return setIncrement(*number);
       }

@@ -116,6 +116,12 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
       {"{\"increment\": -2147483649}", "outside -2147483648 to 2147483647"},
       {"{\"increment\": 3000000000}", "outside -2147483648 to 2147483647"},
       {"{\"increment\": 18446744073709551616}", "is 18446744073709551616, outside"},
+      // Beyond 63 bits the error names the number written, not the largest one the parser holds.
+      {"{\"increment\": 9223372036854775808}", "is 9223372036854775808, outside"},
+      {"{\"increment\": 18446744073709551615}", "is 18446744073709551615, outside"},
+      {"{\"increment\": \"3000000000\"}", "is 3000000000, outside"},
+      {"{\"increment\": \"-9223372036854775809\"}", "is -9223372036854775809, outside"},
+      {"{\"increment\": \"99999999999999999999\"}", "is 99999999999999999999, outside"},
       {"{\"increment\": -9223372036854775809}", "is -9223372036854775809, outside"},
       {"{\"increment\": 1.5}", "a number with a fraction"},
       {"{\"cmdow\": 1e2}", "\"cmdow\" holds a number with a fraction or an exponent"},
