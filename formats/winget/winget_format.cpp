@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/text_codec.h"
 #include "core/base/text_place.h"
 
 namespace vantrell::wingetformat {
@@ -167,7 +168,22 @@ std::optional<sdk::LoadedDocument> readWellFormed(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A list saved as "Unicode" (PowerShell's redirection, Notepad) is UTF-16 with
+// a byte-order mark; it is read as the same list in UTF-8.
+std::string fromUtf16(std::string_view text, bool bigEndian) {
+  std::optional<std::string> utf8 = utf16ToUtf8(text.substr(2), bigEndian);
+  if (!utf8) wrongShape("its UTF-16 is broken (an odd number of bytes, or half of a surrogate pair)");
+  utf8->reserve(utf8->size() + kReadPadding);
+  return std::move(*utf8);
+}
+
+}  // namespace
+
 sdk::LoadedDocument read(const std::string& text) {
+  const bool bigEndian = text.starts_with("\xFE\xFF");
+  if (bigEndian || text.starts_with("\xFF\xFE")) return read(fromUtf16(text, bigEndian));
   if (std::optional<sdk::LoadedDocument> document = readWellFormed(text)) return std::move(*document);
   const sdk::Document document = readTolerantly(text);
   sdk::LoadedDocument loaded;

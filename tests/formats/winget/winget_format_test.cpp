@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/text_codec.h"
 #include "tests/common/temp_dir.h"
 #include "tests/formats/awkward_documents.h"
 
@@ -28,6 +29,18 @@ TEST(WingetFormat, ReadsAnExportWithEverySource) {
   EXPECT_EQ(d.title, "");
   EXPECT_EQ(d.programPath, "");
   EXPECT_EQ(wingetformat::readTolerantly(dataFile("winget-export.json")), d);
+}
+
+// A list saved as "Unicode" reads as the same list in UTF-8; broken UTF-16 is
+// refused.
+TEST(WingetFormat, AListInUtf16IsReadAsInUtf8) {
+  const std::string utf8 = dataFile("winget-export.json");
+  const sdk::Document expected = readWinget(utf8);
+  for (const bool bigEndian : {false, true}) {
+    const std::string mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    EXPECT_EQ(readWinget(mark + utf8ToUtf16(utf8, bigEndian)), expected) << bigEndian;
+    EXPECT_THROW(readWinget(mark + utf8ToUtf16(utf8, bigEndian) + "x"), std::runtime_error) << bigEndian;
+  }
 }
 
 TEST(WingetFormat, TakesAHandEditedListAsItIs) {
