@@ -300,8 +300,10 @@ void TfrmMain::actEditExecute() {
 void TfrmMain::actDeleteExecute() {
   const auto row = selectedRow();
   if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDeleteQuestion)))) return;
-  document_.remove(*row);
+  // Cleared first: a view losing its current row makes the next row current
+  // and selected, which screen readers would be told of.
   lvProg_->selectionModel()->clear();
+  document_.remove(*row);
 }
 
 void TfrmMain::actDuplicateExecute() {

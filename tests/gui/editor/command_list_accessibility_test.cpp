@@ -264,6 +264,24 @@ class CommandListAccessibilityTest : public QObject {
     QCOMPARE(table(editor)->child(1)->text(QAccessible::Name), QString("Program File"));
   }
 
+  // Delete leaves no row selected, so a screen reader is never told of
+  // another row taking the selection or the focus on the way.
+  void deleteAnnouncesNoOtherRow() {
+    Editor editor;
+    fill(editor, 3);
+    showFocused(editor);
+    editor.select(1);
+    notices().clear();
+    editor.desktop.answer({true});
+    editor.action("actDelete")->trigger();
+    QVERIFY(sawChange(QAccessibleTableModelChangeEvent::RowsRemoved, 1, 1));
+    for (const Notice& notice : notices())
+      QVERIFY2(notice.type != QAccessible::SelectionAdd && notice.type != QAccessible::Focus,
+               qPrintable(QString("event %1 for child %2").arg(notice.type).arg(notice.child)));
+    QVERIFY(table(editor)->tableInterface()->selectedRows().isEmpty());
+    QVERIFY(!table(editor)->focusChild());
+  }
+
   void aRemovedRowsCellsAreNoLongerValid() {
     Editor editor;
     fill(editor, 2);
