@@ -279,39 +279,34 @@ bool DatabaseTable::locate(std::string_view column, std::string_view value) {
   return step(locate_.get(), res::kCannotSearchTable) || locateDecoded(index, utf8);
 }
 
-// Whether the record stored as row `row` got a number as its key. Asked in
-// the middle of the insert's transaction, so it answers instead of raising:
+// The columns of the record stored as row `row`, stepped onto. Asked in the
+// middle of the insert's transaction, so it answers none instead of raising:
 // a table without row numbers (WITHOUT ROWID) has no such row to ask for.
-bool DatabaseTable::keyNumbered(std::int64_t row) const {
-  if (rowNumber_.empty()) return false;
-  const std::string sql = "SELECT typeof(" + quoted(definition_.columns.front().name) + ") FROM " +
-                          quoted(definition_.name) + " WHERE " + rowNumber_ + " = ?1";
+DatabaseTable::Statement DatabaseTable::storedRecord(std::int64_t row, const std::string& columns) const {
+  if (rowNumber_.empty()) return nullptr;
+  const std::string sql = "SELECT " + columns + " FROM " + quoted(definition_.name) + " WHERE " + rowNumber_ + " = ?1";
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
     sqlite3_finalize(raw);
-    return false;
+    return nullptr;
   }
-  const Statement key(raw);
-  sqlite3_bind_int64(key.get(), 1, row);
-  if (sqlite3_step(key.get()) != SQLITE_ROW) return false;
+  Statement stored(raw);
+  sqlite3_bind_int64(stored.get(), 1, row);
+  return sqlite3_step(stored.get()) == SQLITE_ROW ? std::move(stored) : nullptr;
+}
+
+// Whether the record stored as row `row` got a number as its key.
+bool DatabaseTable::keyNumbered(std::int64_t row) const {
+  const Statement key = storedRecord(row, "typeof(" + quoted(definition_.columns.front().name) + ")");
+  if (!key) return false;
   const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(key.get(), 0));
   return type && std::string_view(type) == "integer";
 }
 
-// Asked in the middle of the insert's transaction, as keyNumbered is.
 std::optional<std::string_view> DatabaseTable::textKeptAsNumber(
     std::int64_t row, const std::vector<std::optional<std::string>>& values) const {
-  if (rowNumber_.empty()) return std::nullopt;
-  const std::string sql =
-      "SELECT " + columnList_ + " FROM " + quoted(definition_.name) + " WHERE " + rowNumber_ + " = ?1";
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
-    return std::nullopt;
-  }
-  const Statement stored(raw);
-  sqlite3_bind_int64(stored.get(), 1, row);
-  if (sqlite3_step(stored.get()) != SQLITE_ROW) return std::nullopt;
+  const Statement stored = storedRecord(row, columnList_);
+  if (!stored) return std::nullopt;
   for (std::size_t i = 1; i < values.size(); ++i) {
     const int at = static_cast<int>(i);
     const int type = sqlite3_column_type(stored.get(), at);

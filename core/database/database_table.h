@@ -115,6 +115,7 @@ class DatabaseTable {
   // The place held in the statement's columns from firstColumn on.
   RecordPlace placeIn(sqlite3_stmt* statement, int firstColumn) const;
   void bindPlace(sqlite3_stmt* statement, const RecordPlace& place) const;
+  Statement storedRecord(std::int64_t row, const std::string& columns) const;
   bool keyNumbered(std::int64_t row) const;
   // The text column, if any, whose type kept the value given as a number
   // that reads back otherwise ("0123" as 123).
