@@ -76,9 +76,11 @@ std::string withoutTrailingCommas(std::string_view text) {
 }
 
 // Identifiers and source names go into a command line unquoted; anything
-// beyond the characters they are made of is refused rather than escaped.
+// beyond the characters they are made of is refused rather than escaped. One
+// starting with a hyphen would be read by winget as an option of its own
+// (`--id --override ...`).
 bool isPlainName(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || name.front() == '-') return false;
   for (char c : name)
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '-' ||
           c == '_' || c == '+'))
@@ -221,7 +223,7 @@ sdk::Document readTolerantly(std::string_view text) {
         if (!name->is_string()) wrongShape("the \"Name\" of " + where + " is no text");
         sourceName = name->get<std::string>();
         if (!sourceName.empty() && !isPlainName(sourceName))
-          wrongShape("the source name \"" + sourceName + "\" holds characters a source name cannot hold");
+          wrongShape("the source name \"" + sourceName + "\" holds characters a source name cannot hold, or starts with a hyphen");
       }
     }
     const nlohmann::json* packages = member(source, "Packages");
@@ -235,7 +237,7 @@ sdk::Document readTolerantly(std::string_view text) {
       if (!id || !id->is_string()) wrongShape(which + " has no \"PackageIdentifier\" text");
       const std::string identifier = id->get<std::string>();
       if (!isPlainName(identifier))
-        wrongShape("the identifier \"" + identifier + "\" of " + which + " holds characters an identifier cannot hold");
+        wrongShape("the identifier \"" + identifier + "\" of " + which + " holds characters an identifier cannot hold, or starts with a hyphen");
       std::string parameters = "install --id " + identifier + std::string(kInstallFlags);
       if (!sourceName.empty()) parameters += " --source " + sourceName;
       document.rows.push_back(sdk::Row{"Installing " + identifier, "winget", std::move(parameters)});

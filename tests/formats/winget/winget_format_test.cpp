@@ -84,6 +84,9 @@ TEST(WingetFormat, AWrongShapeIsAClearError) {
       {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": 5}]}]}", "has no \"PackageIdentifier\" text"},
       {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"a & del *\"}]}]}", "holds characters"},
       {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"\"}]}]}", "holds characters"},
+      // winget would take these for options of its own.
+      {"{\"Sources\": [{\"Packages\": [{\"PackageIdentifier\": \"--override\"}]}]}", "starts with a hyphen"},
+      {"{\"Sources\": [{\"SourceDetails\": {\"Name\": \"-h\"}, \"Packages\": []}]}", "starts with a hyphen"},
       {"{\"Sources\": [{\"SourceDetails\": {\"Name\": \"x\\\"y\"}, \"Packages\": []}]}", "source name"},
       {"{\"Sources\": [{\"SourceDetails\": []}]}", "\"SourceDetails\" of source 1 are no object"},
       {"{\"Sources\": [], \"Size\": 1e999}", "number overflow"},
