@@ -14,13 +14,18 @@ namespace vantrell::wingetformat {
 namespace {
 
 // The length of the comment starting at text[at], or 0 when none starts there.
+// A line comment ends at any line break, a bare CR too (files of old editors).
 std::size_t commentLength(std::string_view text, std::size_t at) {
-  if (text.substr(at, 2) == "//") return std::min(text.find('\n', at), text.size()) - at;
+  if (text.substr(at, 2) == "//") return std::min(text.find_first_of("\r\n", at), text.size()) - at;
   if (text.substr(at, 2) == "/*") {
     const auto close = text.find("*/", at + 2);
     return close == std::string_view::npos ? text.size() - at : close + 2 - at;
   }
   return 0;
+}
+
+bool isBareCr(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n');
 }
 
 // Where the next character that is no blank and in no comment stands.
@@ -54,8 +59,14 @@ std::string withoutTrailingCommas(std::string_view text) {
       continue;
     }
     if (const std::size_t comment = commentLength(text, i)) {
+      const bool lineComment = text[i + 1] == '/';
       out.append(text.substr(i, comment));
       i += comment - 1;
+      // The library's parser ends a line comment only at a line feed.
+      if (lineComment && isBareCr(text, i + 1)) {
+        out += '\n';
+        ++i;
+      }
       continue;
     }
     if (c == '"') inString = true;

@@ -49,6 +49,15 @@ TEST(WingetFormat, TakesAHandEditedListAsItIs) {
                                       install("Contoso.Tool", "")}));
 }
 
+// Old editors end lines with a bare CR; a line comment ends there too.
+TEST(WingetFormat, ALineCommentEndsAtEveryKindOfLineBreak) {
+  for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+    const std::string text = std::string(R"({"Sources": [{"Packages": [ // the tools)") + lineBreak +
+                             R"({"PackageIdentifier": "A.B"}, // last)" + lineBreak + "]}]}" + lineBreak;
+    EXPECT_EQ(readWinget(text).rows, std::vector<Row>{install("A.B", "")}) << testing::PrintToString(lineBreak);
+  }
+}
+
 TEST(WingetFormat, TrailingCommasGoEvenBeforeCommentsAndInsideTextsStay) {
   const sdk::Document d = readWinget(
       R"({"Note": ",]", "Sources": [{"SourceDetails": {"Name": "winget", "Argument": "a,}"},
