@@ -113,11 +113,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   DocumentBuilder(std::string_view text, const char** reached) : text_(text), reached_(reached) {}
 
-  sdk::Document take() {
-    for (const Key key : {Key::Title, Key::ProgramPath, Key::Cmdow, Key::Increment, Key::Rows})
-      if (!(seen_ & bit(key))) fail(std::string("the document has no \"") + kNames[static_cast<int>(key)] + "\"");
-    return std::move(document_);
-  }
+  sdk::Document take() { return std::move(document_); }
 
   bool null() override { return wrongType("null"); }
   bool boolean(bool value) override {
@@ -208,6 +204,9 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
           fail(std::string("row ") + std::to_string(document_.rows.size()) + " has no \"" + kRowNames[i] + "\"");
       level_ = Level::InRows;
     } else {
+      // Placed at the document's closing brace, as a row's missing field is at the row's.
+      for (const Key key : {Key::Title, Key::ProgramPath, Key::Cmdow, Key::Increment, Key::Rows})
+        if (!(seen_ & bit(key))) fail(std::string("the document has no \"") + kNames[static_cast<int>(key)] + "\"");
       level_ = Level::Done;
     }
     return true;

@@ -139,6 +139,8 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
       {"{\"titel\": \"x\"}", "unknown key \"titel\" (line 1, column 9)"},
       {"{\"title\": \"a\", \"title\": \"b\"}", "\"title\" appears twice"},
       {"{\"title\": \"\"}", "the document has no \"programPath\""},
+      // Placed right after the closing brace, as other faults after their token, not at the end of the file.
+      {"{\n  \"title\": \"\"\n}\n\n", "the document has no \"programPath\" (line 3, column 2)"},
       {"{\"title\": \"\xE9\"}", "ill-formed UTF-8"},
       {"{\"title\": \"a\nb\"}", "line 2"},
   };
