@@ -15,6 +15,7 @@
 #include "core/localisation/polyglot.h"
 #include "core/settings/settings.h"
 #include "gui/editor/deferred_window.h"
+#include "gui/localisation/qt_texts.h"
 
 class QAction;
 class QMenu;
@@ -124,6 +125,8 @@ class TfrmMain : public QMainWindow {
 
   EditorEnvironment env_;
   TbsPolyglotManager bsPolyglotManager1_;
+  // Qt's own texts follow the language the manager chooses.
+  QtTexts qtTexts_{bsPolyglotManager1_};
   settings::Settings settings_;
   Document document_;
   QString programVersion_;

@@ -13,6 +13,7 @@
 
 #include "core/localisation/polyglot.h"
 #include "core/update/update_flow.h"
+#include "gui/localisation/qt_texts.h"
 
 class QGroupBox;
 class QLabel;
@@ -60,6 +61,8 @@ class TfrmUpdate : public QDialog, private update::UpdateView {
   // window made where a core already exists shares that one.
   std::unique_ptr<TbsCorePolyglot> bsCorePolyglot_;
   TbsPolyglotManager bsPolyglotManager1_;
+  // Qt's own texts follow the language the manager chooses.
+  QtTexts qtTexts_{bsPolyglotManager1_};
   std::unique_ptr<update::UpdateFlow> flow_;
   int progressShift_ = 0;
 
