@@ -7,10 +7,12 @@
 #include <QtTest>
 
 #include "core/base/help_file.h"
+#include "tests/gui/common/modal_dialog.h"
 #include "tests/gui/editor/editor_fixture.h"
 
 using namespace vantrell;
 using test::Editor;
+using test::whenModalDialogShows;
 
 namespace {
 
@@ -26,16 +28,6 @@ void addDialogHelpButton(Editor& editor) {
     editor.add().reject();
   });
   editor.action("Normal2")->trigger();
-}
-
-// Runs steps on the modal dialog once it is up; the dialogs are made on first
-// reach, so it may take a few turns of the event loop.
-void whenModalDialogShows(std::function<void(QWidget*)> steps, int turnsLeft = 500) {
-  QTimer::singleShot(10, [steps, turnsLeft] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) return steps(dialog);
-    QVERIFY2(turnsLeft > 0, "no dialog showed");
-    whenModalDialogShows(steps, turnsLeft - 1);
-  });
 }
 
 // Opens a program-database dialog from the Edit menu and presses its "?".
