@@ -1,5 +1,6 @@
 // The shipped language files against the real windows: every key reaches a
-// real property or resource string, and English.lng covers every visible text.
+// real property or resource string, every file words every message (English.lng
+// as the program does), and English.lng covers every visible text.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <map>
 #include <set>
 
 #include "core/base/version.h"
@@ -145,8 +147,8 @@ class LanguageFilesTest : public QObject {
       auto root = windowComponents(window);
       roots[root->ClassName()] = std::move(root);
     }
-    std::set<std::uint32_t> known;
-    for (const ResourceString& resource : allResourceStrings()) known.insert(resource.id);
+    std::map<std::uint32_t, std::string_view> known;
+    for (const ResourceString& resource : allResourceStrings()) known[resource.id] = resource.text;
     for (const char* name : kShipped) {
       const std::filesystem::path path = kProgramDir / name;
       QVERIFY2(std::filesystem::exists(path), name);
@@ -161,11 +163,17 @@ class LanguageFilesTest : public QObject {
             const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(std::string(TextBefore('_', entry.key))));
             QVERIFY2(known.count(id), (std::string(name) + ": " + entry.key).c_str());
             QVERIFY2(!DecodeValue(entry.value).empty(), (std::string(name) + ": " + entry.key).c_str());
+            if (std::string_view(name) == "English.lng")
+              QVERIFY2(DecodeValue(entry.value) == known[id],
+                       ("English.lng words " + entry.key + " otherwise").c_str());
             seen.insert(id);
           }
-          // English lists them all; a translation may leave a new one to the English built in.
-          if (std::string_view(name) == "English.lng")
-            QVERIFY2(seen == known, "English.lng: not every resource string");
+          // A translation made elsewhere may leave a new message to the English
+          // built in; the files we ship word every one.
+          std::string missing;
+          for (const auto& [id, text] : known)
+            if (!seen.count(id)) missing += " " + std::to_string(id);
+          QVERIFY2(missing.empty(), (std::string(name) + " lacks" + missing).c_str());
           continue;
         }
         QVERIFY2(roots.count(section.name), (std::string(name) + ": [" + section.name + "]").c_str());
