@@ -4,6 +4,7 @@
 // made of, for desktops where nothing is registered to show compiled help.
 
 #include <filesystem>
+#include <optional>
 
 namespace vantrell {
 
@@ -12,9 +13,8 @@ inline const std::filesystem::path kHtmlGuide = std::filesystem::path("help") / 
 
 // The file to show for a request of the compiled help file `compiled`
 // (relative to the program folder): that file where the desktop can show it
-// and it exists, else the HTML guide. Throws std::runtime_error naming what
-// is missing when neither can be shown.
-std::filesystem::path helpFileToShow(const std::filesystem::path& programFolder, const std::filesystem::path& compiled,
-                                     bool compiledHelpViewer);
+// and it exists, else the HTML guide; nothing when neither can be shown.
+std::optional<std::filesystem::path> helpFileToShow(const std::filesystem::path& programFolder,
+                                                    const std::filesystem::path& compiled, bool compiledHelpViewer);
 
 }  // namespace vantrell

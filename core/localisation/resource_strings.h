@@ -54,6 +54,12 @@ struct ResourceString {
   X(kNoPluginForFilter, 208, "No plug-in answers the file type chosen in the dialog.") \
   X(kImportPluginGone, 209, "The import plug-in %s that opened %s is no longer in the program folder.") \
   X(kEditorsOwnFile, 210, "%s is the editor's own file, deleted at every start; the list was not saved. Choose another name or folder.") \
+  /* Opening the user guide and starting the updater; the reason 214 gives is 215 or the system's own. */ \
+  X(kNoProgramShowsGuide, 211, "No program on this desktop could show %s.") \
+  X(kUserGuideMissing, 212, "The user guide is missing: neither %s nor %s exists.") \
+  X(kHtmlGuideMissing, 213, "The user guide %s is missing, and no program on this desktop shows %s.") \
+  X(kCouldNotStart, 214, "Could not start %s: %s") \
+  X(kFileDoesNotExist, 215, "the file does not exist") \
   /* The language engine. */ \
   X(kSingleInstanceCore, 300, "Core Multi Lang is single instance class. Please use GetCorePolyglot class function to obtain an instance.") \
   X(kCoreNotAssignedForWrite, 301, "Core multi lang is not assigned") \

@@ -106,7 +106,7 @@ bool SystemDesktop::hasViewerFor(const std::filesystem::path& file) {
 std::optional<QString> SystemDesktop::start(const std::filesystem::path& program) {
   const QString path = QString::fromStdString(program.string());
   const QFileInfo info(path);
-  if (!info.isFile()) return QString("the file does not exist");
+  if (!info.isFile()) return toQt(LoadResString(res::kFileDoesNotExist));
   QProcess process;
   process.setProgram(path);
   process.setWorkingDirectory(info.absolutePath());

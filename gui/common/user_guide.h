@@ -10,8 +10,8 @@ namespace vantrell {
 class Desktop;
 
 // Opens the compiled help file `compiled` (relative to the program folder)
-// where the desktop can show it, else the HTML guide. Throws
-// std::runtime_error saying what is missing or could not be shown.
+// where the desktop can show it, else the HTML guide. Throws a Message
+// saying what is missing or could not be shown.
 void openUserGuide(Desktop& desktop, const std::filesystem::path& programFolder, const std::filesystem::path& compiled);
 
 }  // namespace vantrell

@@ -13,8 +13,8 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -344,7 +344,7 @@ void TfrmMain::contents1Click() { helpFile(std::filesystem::path("help") / "Vant
 void TfrmMain::updatedatabase1Click() {
   const std::filesystem::path updater = env_.programFolder / "Update";
   if (const auto failure = env_.desktop.start(updater))
-    throw std::runtime_error("Could not start " + updater.string() + ": " + fromQt(*failure));
+    throw Message(res::kCouldNotStart, {updater.string(), fromQt(*failure)});
   close();
 }
 

@@ -42,10 +42,12 @@ class ScriptedDesktop : public Desktop {
   }
   // File kinds (extensions such as ".chm") some program is registered for.
   bool hasViewerFor(const std::filesystem::path& file) override { return viewers.count(file.extension().string()); }
-  // Every start is recorded; it fails with startFailure when one is set.
+  // Every start is recorded; it fails with startFailure when one is set,
+  // and with startForReal the system desktop starts the program.
   std::optional<QString> start(const std::filesystem::path& program) override {
     started.push_back(program);
-    return startFailure;
+    if (startFailure || !startForReal) return startFailure;
+    return SystemDesktop().start(program);
   }
   void openAddress(const QString& address) override { openedAddresses << address; }
 
@@ -70,6 +72,7 @@ class ScriptedDesktop : public Desktop {
   std::set<std::string> viewers;
   std::vector<std::filesystem::path> started;
   std::optional<QString> startFailure;
+  bool startForReal = false;
   std::vector<FileDialogRequest> dialogs;
   int unexpectedDialogs = 0;
 

@@ -19,6 +19,7 @@
 #include "gui/editor/editor_windows.h"
 #include "tests/common/program_database.h"
 #include "tests/common/temp_dir.h"
+#include "tests/gui/common/modal_dialog.h"
 #include "tests/gui/common/scripted_desktop.h"
 
 namespace vantrell {
@@ -69,7 +70,48 @@ struct Run {
   std::unique_ptr<EditorWindows> windows;
 };
 
+// What leads to one error: the folder made ready, then a command given.
+using Situation = std::function<void(Run&, const test::TempDir&)>;
+
+void helpContents(Run& run) { run.main().findChild<QAction*>("Contents1")->trigger(); }
+
+void guideNothingCanShow(Run& run, const test::TempDir& folder) {
+  std::filesystem::create_directory(folder / "help");
+  test::writeFile(folder / "help" / "index.html", "guide");
+  run.desktop.openFails = true;
+  helpContents(run);
+}
+
+void guideNothingCanShowFromTheDatabaseDialog(Run& run, const test::TempDir& folder) {
+  std::filesystem::create_directory(folder / "help");
+  test::writeFile(folder / "help" / "index.html", "guide");
+  test::makeProgramDatabase(folder);
+  run.desktop.openFails = true;
+  test::whenModalDialogShows([](QWidget* dialog) {
+    QTest::mouseClick(dialog->findChild<QToolButton*>("JvCaptionButton1"), Qt::LeftButton);
+    dialog->close();
+  });
+  run.main().findChild<QAction*>("Fromdatabase1")->trigger();
+}
+
+void noGuideAtAll(Run& run, const test::TempDir&) {
+  run.desktop.viewers.insert(".chm");
+  helpContents(run);
+}
+
+void noHtmlGuideNorViewer(Run& run, const test::TempDir&) { helpContents(run); }
+
+void noUpdater(Run& run, const test::TempDir&) {
+  run.desktop.startForReal = true;
+  run.main().findChild<QAction*>("Updatedatabase1")->trigger();
+}
+
 }  // namespace
+}  // namespace vantrell
+
+Q_DECLARE_METATYPE(vantrell::Situation)
+
+namespace vantrell {
 
 class LanguageSwitchTest : public QObject {
   Q_OBJECT
@@ -195,6 +237,117 @@ class LanguageSwitchTest : public QObject {
     QVERIFY2(run.desktop.errors[2].endsWith(
                  ". Ein anderes Programm verwendet die Datenbank; versuchen Sie es erneut, wenn es fertig ist."),
              qPrintable(run.desktop.errors[2]));
+  }
+
+  // Help and the updater report in the language, from the commands
+  // themselves; a language file without these messages leaves them to the
+  // English built in.
+  void helpAndUpdaterErrorsComeInTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("written");  // the file's text, else the shipped file
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<QString>("expected");  // %1 stands for the program folder
+    const QString partial = "[ResourceStrings]\n2_Error='Fehler'\n";
+    const struct {
+      const char* language;
+      QString written;
+      const char* name;
+      Situation situation;
+      const char* expected;
+    } rows[] = {
+        {"Deutsch",
+         {},
+         "nothing shows the guide",
+         guideNothingCanShow,
+         "Kein Programm auf diesem Desktop kann %1/help/index.html anzeigen."},
+        {"Deutsch",
+         {},
+         "nothing shows the guide, database dialog",
+         guideNothingCanShowFromTheDatabaseDialog,
+         "Kein Programm auf diesem Desktop kann %1/help/index.html anzeigen."},
+        {"Deutsch",
+         {},
+         "no guide",
+         noGuideAtAll,
+         "Das Benutzerhandbuch fehlt: Weder %1/help/Vantrell.chm noch %1/help/index.html ist vorhanden."},
+        {"Deutsch",
+         {},
+         "no HTML guide, no viewer",
+         noHtmlGuideNorViewer,
+         "Das Benutzerhandbuch %1/help/index.html fehlt, und kein Programm auf diesem Desktop kann "
+         "%1/help/Vantrell.chm anzeigen."},
+        {"Deutsch",
+         {},
+         "no updater",
+         noUpdater,
+         "%1/Update konnte nicht gestartet werden: die Datei ist nicht vorhanden"},
+        {"Fran\xC3\xA7"
+         "ais",
+         {},
+         "nothing shows the guide",
+         guideNothingCanShow,
+         "Aucun programme de ce bureau ne peut afficher %1/help/index.html."},
+        {"Fran\xC3\xA7"
+         "ais",
+         {},
+         "no guide",
+         noGuideAtAll,
+         "Le guide d'utilisation est introuvable : ni %1/help/Vantrell.chm ni %1/help/index.html n'existe."},
+        {"Fran\xC3\xA7"
+         "ais",
+         {},
+         "no HTML guide, no viewer",
+         noHtmlGuideNorViewer,
+         "Le guide d'utilisation %1/help/index.html est introuvable, et aucun programme de ce bureau ne peut "
+         "afficher %1/help/Vantrell.chm."},
+        {"Fran\xC3\xA7"
+         "ais",
+         {},
+         "no updater",
+         noUpdater,
+         "Impossible de d\xC3\xA9marrer %1/Update : le fichier n'existe pas"},
+        {"Nederlands",
+         {},
+         "nothing shows the guide",
+         guideNothingCanShow,
+         "Geen enkel programma op dit bureaublad kan %1/help/index.html weergeven."},
+        {"Nederlands",
+         {},
+         "no guide",
+         noGuideAtAll,
+         "De gebruikershandleiding ontbreekt: noch %1/help/Vantrell.chm, noch %1/help/index.html bestaat."},
+        {"Nederlands",
+         {},
+         "no HTML guide, no viewer",
+         noHtmlGuideNorViewer,
+         "De gebruikershandleiding %1/help/index.html ontbreekt, en geen enkel programma op dit bureaublad kan "
+         "%1/help/Vantrell.chm weergeven."},
+        {"Nederlands", {}, "no updater", noUpdater, "%1/Update kon niet worden gestart: het bestand bestaat niet"},
+        {"Partial", partial, "nothing shows the guide", guideNothingCanShow,
+         "No program on this desktop could show %1/help/index.html."},
+        {"Partial", partial, "no updater", noUpdater, "Could not start %1/Update: the file does not exist"},
+    };
+    for (const auto& row : rows)
+      QTest::addRow("%s: %s", row.language, row.name)
+          << QString::fromUtf8(row.language) << row.written << row.situation << QString::fromUtf8(row.expected);
+  }
+  void helpAndUpdaterErrorsComeInTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, written);
+    QFETCH(Situation, situation);
+    QFETCH(QString, expected);
+    test::TempDir folder;
+    const std::string file = language.toStdString() + ".lng";
+    if (written.isEmpty())
+      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / file, folder / file);
+    else
+      test::writeFile(folder / file, written.toStdString());
+    Run run(folder, {"English.lng"}, "[Settings]\r\nLanguagefile=" + language.toStdString() + "\r\n");
+    QCOMPARE(run.checked(), language);
+
+    situation(run, folder);
+
+    QCOMPARE(run.desktop.errors, QStringList{expected.replace("%1", toQt(folder.path().string()))});
   }
 
   // The header fields show the document's header whatever a language file
