@@ -390,6 +390,37 @@ class FolderLock {
   int fd_ = -1;
 };
 
+// The file's text as it is on disk, for a change. A file that cannot be read
+// or decoded is never rewritten: that would lose its content.
+FileText textToChange(const std::filesystem::path& path, const ProfileWriteError& failure) {
+  std::string content;
+  try {
+    readWholeFile(path, content);
+  } catch (const std::system_error&) {
+    throw failure;
+  }
+  std::optional<FileText> current = decoded(std::move(content));
+  if (!current) throw failure;
+  return std::move(*current);
+}
+
+// `text` with one more value set, for a file read as `file`.
+std::string withValue(const FileText& file, std::string_view text, const ProfileValue& v) {
+  // A UTF-16 file is worked on as UTF-8: a value in the Windows code page
+  // is decoded alone, or the whole text would be taken for that code page.
+  const std::string value = file.utf16 ? toUtf8(v.value) : std::string(v.value);
+  return withProfileValue(text, v.section, v.key, value);
+}
+
+void replaceText(const std::filesystem::path& path, const FileText& file, const std::string& text,
+                 const ProfileFile::ReplaceHook& beforeReplace, const ProfileWriteError& failure) {
+  try {
+    replaceFileAtomically(path, encoded(text, file.utf16), beforeReplace);
+  } catch (const std::exception&) {
+    throw failure;
+  }
+}
+
 }  // namespace
 
 void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
@@ -401,27 +432,23 @@ void ProfileFile::writeGroup(std::span<const ProfileValue> values) const {
   const ProfileWriteError failure(path_);
   const FolderLock lock(path_);
   if (!lock.held()) throw failure;
-  std::string content;
-  try {
-    readWholeFile(path_, content);
-  } catch (const std::system_error&) {
-    throw failure;  // rewriting a file we cannot read would lose its content
-  }
-  std::optional<FileText> current = decoded(std::move(content));
-  if (!current) throw failure;
+  FileText current = textToChange(path_, failure);
   for (const ProfileValue& v : values) {
-    // A UTF-16 file is worked on as UTF-8: a value in the Windows code page
-    // is decoded alone, or the whole text would be taken for that code page.
-    const std::string value = current->utf16 ? toUtf8(v.value) : std::string(v.value);
-    std::string updated = withProfileValue(current->text, v.section, v.key, value);
-    if (updated == current->text) continue;
-    try {
-      replaceFileAtomically(path_, encoded(updated, current->utf16), beforeReplace_);
-    } catch (const std::exception&) {
-      throw failure;
-    }
-    current->text = std::move(updated);
+    std::string updated = withValue(current, current.text, v);
+    if (updated == current.text) continue;
+    replaceText(path_, current, updated, beforeReplace_, failure);
+    current.text = std::move(updated);
   }
+}
+
+void ProfileFile::writeAtOnce(std::span<const ProfileValue> values) const {
+  const ProfileWriteError failure(path_);
+  const FolderLock lock(path_);
+  if (!lock.held()) throw failure;
+  const FileText current = textToChange(path_, failure);
+  std::string updated = current.text;
+  for (const ProfileValue& v : values) updated = withValue(current, updated, v);
+  if (updated != current.text) replaceText(path_, current, updated, beforeReplace_, failure);
 }
 
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) const {

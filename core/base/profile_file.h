@@ -102,6 +102,9 @@ class ProfileFile {
   // does, with the file read once and locked for the whole group. The first
   // failure raises ProfileWriteError; the keys before it stay written.
   void writeGroup(std::span<const ProfileValue> values) const;
+  // Writes the keys with one replacement of the file, for values that only
+  // mean something together: on failure none of them is written.
+  void writeAtOnce(std::span<const ProfileValue> values) const;
 
  private:
   std::filesystem::path path_;

@@ -466,6 +466,37 @@ TEST(ProfileFileOnDisk, AGroupReplacesTheFileKeyByKeyWhereAValueChanges) {
   EXPECT_EQ(replaced.size(), 2u) << "a group that changes nothing replaces nothing";
 }
 
+// Keys that mean something only together are written with one replacement:
+// where a group would leave the keys before a failure written, none is.
+TEST(ProfileFileOnDisk, KeysWrittenAtOnceReplaceTheFileOnceOrNotAtAll) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  const ProfileValue values[] = {
+      {"FormMain", "Title", "Old"}, {"Version", "Program", "6"}, {"Version", "Serial", "50"}};
+  const std::string written = "; kept\r\n[FormMain]\r\nTitle=Old\r\n\r\n[Version]\r\nProgram=6\r\nSerial=50\r\n";
+
+  // Room for the file with Program, not with Serial as well.
+  const int result = runWithFileSizeLimit(kOldContent.size() + 30, [&] {
+    try {
+      ProfileFile(dir / "Vantrell.ini").writeAtOnce(values);
+      return 1;
+    } catch (const ProfileWriteError&) {
+      return 0;
+    }
+  });
+  EXPECT_EQ(result, 0) << "1: write reported success";
+  EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
+  expectNoLeftovers(dir);
+
+  std::vector<std::string> replaced;
+  const ProfileFile file(dir / "Vantrell.ini",
+                         [&](const std::filesystem::path& temporary) { replaced.push_back(readFile(temporary)); });
+  file.writeAtOnce(values);
+  EXPECT_EQ(replaced, std::vector<std::string>{written});
+  file.writeAtOnce(values);
+  EXPECT_EQ(replaced.size(), 1u) << "keys that change nothing replace nothing";
+}
+
 TEST(ProfileFileOnDisk, TwoWritersOfGroupsAtOnceLoseNoKey) {
   TempDir dir;
   constexpr int kGroups = 20;
