@@ -1,5 +1,7 @@
 #include "core/settings/settings.h"
 
+#include <vector>
+
 namespace vantrell::settings {
 namespace {
 
@@ -111,22 +113,18 @@ InstalledVersions Settings::readInstalledVersions() const {
   return InstalledVersions{readText(s, key::kProgramVersion, ""), readText(s, key::kDatabaseVersion, "")};
 }
 
-void Settings::writeProgramVersion(std::string_view version) const {
-  file_.writeString(key::kProgramVersion.section, key::kProgramVersion.name, version);
-}
-
-void Settings::writeDatabaseVersion(std::string_view version) const {
-  file_.writeString(key::kDatabaseVersion.section, key::kDatabaseVersion.name, version);
+void Settings::writeInstalledRelease(const InstalledRelease& release) const {
+  auto at = [](Key k, std::string_view value) { return ProfileValue{k.section, k.name, value}; };
+  std::vector<ProfileValue> values{at(key::kProgramVersion, release.program),
+                                   at(key::kDatabaseVersion, release.database)};
+  if (release.serial) values.push_back(at(key::kAcceptedSerial, *release.serial));
+  file_.writeAtOnce(values);
 }
 
 UpdateTrust Settings::readUpdateTrust() const {
   const ProfileSnapshot s = file_.read();
   return UpdateTrust{readText(s, key::kUpdatePublicKey, ""), readText(s, key::kAcceptedSerial, ""),
                      readInt(s, key::kUpdateMaxFileSizeMB, fallback::kUpdateMaxFileSizeMB)};
-}
-
-void Settings::writeAcceptedSerial(std::string_view serial) const {
-  file_.writeString(key::kAcceptedSerial.section, key::kAcceptedSerial.name, serial);
 }
 
 }  // namespace vantrell::settings

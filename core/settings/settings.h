@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +107,14 @@ struct InstalledVersions {
   std::string database;
 };
 
+// What an installed update records: its numbers and, for a signed info file
+// with a serial higher than the one accepted before, that serial.
+struct InstalledRelease {
+  std::string program;
+  std::string database;
+  std::optional<std::string> serial;
+};
+
 // What the updater trusts: the texts as stored; the update flow judges them.
 struct UpdateTrust {
   std::string publicKey;
@@ -135,10 +144,11 @@ class Settings {
 
   UpdateSource readUpdateSource() const;
   InstalledVersions readInstalledVersions() const;
-  void writeProgramVersion(std::string_view version) const;
-  void writeDatabaseVersion(std::string_view version) const;
+  // Program, Database and Serial with one replacement of the file: a failure
+  // raises ProfileWriteError and records none of them, so the numbers never
+  // say that only part of a release is installed.
+  void writeInstalledRelease(const InstalledRelease& release) const;
   UpdateTrust readUpdateTrust() const;
-  void writeAcceptedSerial(std::string_view serial) const;
 
   Placement defaultPlacement() const;
   DialogPosition defaultDialogPosition(Dialog dialog) const;

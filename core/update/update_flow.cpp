@@ -3,11 +3,13 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "core/base/atomic_file.h"
 #include "core/base/profile_file.h"
 #include "core/base/staging_file.h"
+#include "core/localisation/message.h"
 #include "core/update/executable_kind.h"
 #include "core/update/listed_path.h"
 
@@ -32,12 +34,17 @@ class StagingFolder {
   std::filesystem::path path_;
 };
 
-// Renames every staged file into place, or, when one cannot take its place,
-// none: those already in place are taken back.
-void installAll(const std::vector<std::unique_ptr<StagingFile>>& staged) {
+// Renames every staged file into place and then records the release, or,
+// when a file cannot take its place or the record cannot be written, leaves
+// the old release: the files already in place are taken back. Recording
+// last means a run cut short at any moment, a crash included, at worst
+// installs the same release again; the numbers never claim files that are
+// not there.
+void installAll(const std::vector<std::unique_ptr<StagingFile>>& staged, const std::function<void()>& record) {
   std::size_t installed = 0;
   try {
     for (; installed < staged.size(); ++installed) staged[installed]->commit();
+    record();
   } catch (...) {
     while (installed > 0) staged[--installed]->undo();
     throw;
@@ -99,12 +106,11 @@ UpdateOutcome UpdateFlow::run() {
       staged.push_back(stagedDownload(base, file));
       outcome.installed.push_back(file.name);
     }
-    installAll(staged);
-    settings_.writeProgramVersion(program);
-    settings_.writeDatabaseVersion(database);
+    settings::InstalledRelease release{program, database, std::nullopt};
     const auto serial = info.serial();
     if (infoSigned_ && serial && (!trust_.acceptedSerial || *serial > *trust_.acceptedSerial))
-      settings_.writeAcceptedSerial(std::to_string(*serial));
+      release.serial = std::to_string(*serial);
+    installAll(staged, [&] { record(release); });
     outcome.updated = true;
   }
   std::filesystem::remove(infoPath);
@@ -118,6 +124,15 @@ std::string UpdateFlow::fetchInfoFile(const std::string& url, const std::filesys
       &view_);
   replaceFileAtomically(local, content);
   return content;
+}
+
+void UpdateFlow::record(const settings::InstalledRelease& release) const {
+  try {
+    settings_.writeInstalledRelease(release);
+  } catch (const ProfileWriteError& error) {
+    // Raised and shown within one run, so the cause is worded in the language shown.
+    throw Message(res::kNotRecorded, {messageText(error)});
+  }
 }
 
 void UpdateFlow::checkSerial(const UpdateInfo& info) const {

@@ -9,7 +9,8 @@
 // a valid signature and a serial number not lower than the last one accepted;
 // every file goes to a staging folder first, and the old files are replaced
 // only when every listed file arrived complete, matches its published length
-// and digest, and is no executable code left unverified; a failure leaves the
+// and digest, and is no executable code left unverified; the numbers are
+// recorded last, and a failure up to and including that record leaves the
 // whole old installation.
 
 #include <chrono>
@@ -73,6 +74,9 @@ class UpdateFlow {
   std::string fetchInfoFile(const std::string& url, const std::filesystem::path& local);
   // The file fetched and checked, complete in the staging folder.
   std::unique_ptr<StagingFile> stagedDownload(const std::string& url, const ListedFile& file);
+  // Throws with the cause and what it means for the update when the
+  // settings file cannot take the release's numbers.
+  void record(const settings::InstalledRelease& release) const;
   void checkSerial(const UpdateInfo& info) const;
   bool shouldUpdate(std::string_view installedProgram, std::string_view publishedProgram,
                     std::string_view installedDatabase, std::string_view publishedDatabase) const;

@@ -124,8 +124,7 @@ TEST(Settings, UpdaterKeysLeaveTheEditorsAlone) {
   EXPECT_EQ(settings.readUpdateSource().url, "http://127.0.0.1:8080/up/");
   EXPECT_EQ(settings.readUpdateSource().fileName, "update.inf");
   EXPECT_EQ(settings.readInstalledVersions().program, "");
-  settings.writeProgramVersion("12");
-  settings.writeDatabaseVersion("3");
+  settings.writeInstalledRelease({"12", "3", std::nullopt});
   EXPECT_EQ(settings.readInstalledVersions().program, "12");
   EXPECT_EQ(settings.readInstalledVersions().database, "3");
   EXPECT_EQ(settings.readNewDocumentHeader().title, "Mine");

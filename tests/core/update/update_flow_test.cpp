@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "core/base/text_codec.h"
 #include "core/localisation/polyglot.h"
@@ -442,6 +445,80 @@ TEST_F(UpdateTest, AFileThatCannotBeInstalledUndoesTheFilesInstalledBeforeIt) {
     EXPECT_FALSE(std::filesystem::exists(folder / "new"));
     EXPECT_EQ(readFile(folder / "Vantrell.ini"), settingsBefore);
     EXPECT_FALSE(std::filesystem::exists(folder / ".update-staging"));
+  }
+}
+
+// Lowers the limit on the size of the files this process writes, as a full
+// disk would stop them; the returned call lifts it again.
+std::function<void()> fileSizeLimit(rlim_t bytes) {
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit lowered{bytes, old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &lowered);
+  return [old, previousHandler] {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+  };
+}
+
+// The numbers are recorded as the last step of installing a release: when the
+// settings file cannot take them, the files already in place are taken back,
+// or the next run would take the new files for old ones and never record them,
+// or, with some numbers written, take the old files for new ones.
+TEST_F(UpdateTest, SettingsThatCannotTakeTheNumbersLeaveTheOldReleaseInstalled) {
+  const std::filesystem::path settings = program / "Vantrell.ini";
+  const struct {
+    const char* what;
+    // Keeps the settings file from being written, for the superuser too;
+    // returns the call that removes the cause.
+    std::function<std::function<void()>()> block;
+  } cases[] = {
+      {"a read-only settings file",
+       [&] {
+         std::filesystem::permissions(settings, std::filesystem::perms(0444));
+         return [&] { std::filesystem::permissions(settings, std::filesystem::perms(0644)); };
+       }},
+      // Room for the program number, not for the serial: the numbers must
+      // not be recorded in part.
+      {"a disk full once the program number is written",
+       [&] { return fileSizeLimit(std::filesystem::file_size(settings) + 4); }},
+  };
+  writeFile(pub() / "a.txt", "new a");
+  writeFile(pub() / "ex_a.dll", kElf);
+  std::filesystem::create_directories(pub() / "new");
+  writeFile(pub() / "new/c.txt", "new file");
+  signedInfo("6", "3", 50);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(program / "a.txt", "old a");
+    writeFile(program / "ex_a.dll", "old plug-in");
+    std::filesystem::remove_all(program / "new");
+    settingsWithKey("5", "3");
+    // The user's other settings, longer than any file of the release.
+    ProfileFile(settings).writeString("FormMain", "Title", std::string(2000, 't'));
+    const std::string before = settingsText();
+
+    const std::function<void()> unblock = c.block();
+    const std::string failure = failureOf();
+    unblock();
+
+    EXPECT_THAT(failure, HasSubstr("Unable to write to " + settings.string()));
+    EXPECT_THAT(failure, HasSubstr("the update was not installed"));
+    EXPECT_EQ(readFile(program / "a.txt"), "old a");
+    EXPECT_EQ(readFile(program / "ex_a.dll"), "old plug-in");
+    EXPECT_FALSE(std::filesystem::exists(program / "new"));
+    EXPECT_EQ(settingsText(), before);
+    EXPECT_FALSE(std::filesystem::exists(program / ".update-staging"));
+
+    EXPECT_EQ(failureOf(), "");
+    EXPECT_EQ(readFile(program / "a.txt"), "new a");
+    EXPECT_EQ(readFile(program / "ex_a.dll"), kElf);
+    EXPECT_EQ(readFile(program / "new/c.txt"), "new file");
+    const ProfileSnapshot recorded = ProfileFile(settings).read();
+    EXPECT_EQ(recorded.readString("Version", "Program", ""), "6");
+    EXPECT_EQ(recorded.readString("Version", "Serial", ""), "50");
+    EXPECT_EQ(recorded.readString("FormMain", "Title", ""), std::string(2000, 't'));
   }
 }
 
