@@ -113,7 +113,10 @@ UpdateOutcome UpdateFlow::run() {
     installAll(staged, [&] { record(release); });
     outcome.updated = true;
   }
-  std::filesystem::remove(infoPath);
+  // What is installed is recorded by now; an info file that stays behind is
+  // replaced by the next run, and is no reason to report the run as failed.
+  std::error_code leftBehind;
+  std::filesystem::remove(infoPath, leftBehind);
   return outcome;
 }
 
