@@ -287,10 +287,18 @@ void CommandListView::paintGrid(QPainter& painter, int rows, const QRect& area) 
   }
 }
 
-// A copied cell is its whole text; the shown one may be cut.
 void CommandListView::keyPressEvent(QKeyEvent* event) {
-  if (!event->matches(QKeySequence::Copy) || !currentIndex().isValid()) return QAbstractItemView::keyPressEvent(event);
-  QGuiApplication::clipboard()->setText(currentIndex().data(Qt::EditRole).toString());
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    emit editKeyPressed();
+  } else if (plain && event->key() == Qt::Key_Delete) {
+    emit deleteKeyPressed();
+  } else if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+    // A copied cell is its whole text; the shown one may be cut.
+    QGuiApplication::clipboard()->setText(currentIndex().data(Qt::EditRole).toString());
+  } else {
+    return QAbstractItemView::keyPressEvent(event);
+  }
   event->accept();
 }
 

@@ -28,6 +28,12 @@ class CommandListView : public QAbstractItemView {
  public slots:
   void selectRow(int row);
 
+ signals:
+  // Enter and Delete on the list: the keyboard's way to the row commands, as
+  // a double-click is the mouse's.
+  void editKeyPressed();
+  void deleteKeyPressed();
+
  protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;

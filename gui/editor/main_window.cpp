@@ -172,9 +172,14 @@ void TfrmMain::buildWindow() {
   column->addWidget(Panel2);
   setCentralWidget(central);
 
-  connect(lvProg_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (actEdit_->isEnabled()) actEdit_->trigger();
-  });
+  const auto triggerIfEnabled = [](QAction* action) {
+    return [action] {
+      if (action->isEnabled()) action->trigger();
+    };
+  };
+  connect(lvProg_, &QAbstractItemView::doubleClicked, this, triggerIfEnabled(actEdit_));
+  connect(lvProg_, &CommandListView::editKeyPressed, this, triggerIfEnabled(actEdit_));
+  connect(lvProg_, &CommandListView::deleteKeyPressed, this, triggerIfEnabled(actDelete_));
   connect(lvProg_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::actUpDownUpdate);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::actUpDownUpdate);
   connect(model_, &QAbstractItemModel::modelReset, this, &TfrmMain::actUpDownUpdate);

@@ -1,0 +1,81 @@
+// The editor driven by keys alone, as by someone who never touches the mouse.
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+
+#include "tests/gui/editor/editor_fixture.h"
+
+using namespace vantrell;
+using test::Editor;
+
+namespace {
+
+const QString kDeleteQuestion = "Are you sure that you want to delete this command?";
+
+void fill(Editor& editor, int count) {
+  for (int i = 1; i <= count; ++i) editor.main().document().append({"d" + std::to_string(i), "p", ""});
+}
+
+void showActive(Editor& editor) {
+  editor.main().show();
+  editor.main().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&editor.main()));
+}
+
+// The caption of the Add/Edit dialog if a key shows it (the dialog is then
+// cancelled), else nothing.
+QString dialogShownBy(Editor& editor, const std::function<void()>& keys) {
+  QString shown;
+  QTimer::singleShot(0, &editor.add(), [&] {
+    if (!editor.add().isVisible()) return;
+    shown = editor.add().windowTitle();
+    editor.add().reject();
+  });
+  keys();
+  QCoreApplication::processEvents();
+  return shown;
+}
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listKeysReachTheRowCommands_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("questions");
+    QTest::newRow("Enter edits the row") << int(Qt::Key_Return) << 0 << 1 << "Edit Command" << QStringList();
+    QTest::newRow("keypad Enter edits the row")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << "Edit Command" << QStringList();
+    QTest::newRow("Delete asks to delete the row") << int(Qt::Key_Delete) << 0 << 1 << "" << QStringList{kDeleteQuestion};
+    QTest::newRow("Enter without a selected row") << int(Qt::Key_Return) << 0 << -1 << "" << QStringList();
+    QTest::newRow("Delete without a selected row") << int(Qt::Key_Delete) << 0 << -1 << "" << QStringList();
+  }
+  void listKeysReachTheRowCommands() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, selected);
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, questions);
+    Editor editor;
+    fill(editor, 3);
+    showActive(editor);
+    editor.select(selected);
+    editor.list()->setFocus();
+    editor.desktop.answer({true});
+    const QString shown = dialogShownBy(editor, [&] {
+      QTest::keyClick(editor.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    QCOMPARE(shown, dialog);
+    QCOMPARE(editor.desktop.questions, questions);
+    QCOMPARE(editor.rows(), questions.isEmpty() ? 3 : 2);
+  }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"
