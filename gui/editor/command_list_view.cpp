@@ -47,10 +47,14 @@ void CommandListView::setModel(QAbstractItemModel* model) {
   header_->setModel(model);
   if (!model) return;
   // Only the scroll range and the painted rows change; nothing is laid out per row.
-  connect(model, &QAbstractItemModel::rowsInserted, this, &CommandListView::rowsChanged);
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { rowsInsertedAt(first, last); });
   connect(model, &QAbstractItemModel::rowsRemoved, this, &CommandListView::rowsChanged);
   connect(model, &QAbstractItemModel::rowsMoved, this, &CommandListView::rowsChanged);
-  connect(model, &QAbstractItemModel::modelReset, this, &CommandListView::rowsChanged);
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    place_ = -1;
+    rowsChanged();
+  });
   connect(model, &QAbstractItemModel::layoutChanged, this, &CommandListView::rowsChanged);
   rowsChanged();
 }
@@ -62,6 +66,12 @@ void CommandListView::selectRow(int row) {
   scrollTo(index);
 }
 
+void CommandListView::clearKeepingPlace() {
+  const int current = currentIndex().row();
+  selectionModel()->clear();
+  place_ = current;
+}
+
 int CommandListView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
 
 int CommandListView::topRow() const { return verticalScrollBar()->value(); }
@@ -71,6 +81,11 @@ int CommandListView::rowsPerPage() const { return std::max(1, viewport()->height
 void CommandListView::rowsChanged() {
   updateRowRange();
   viewport()->update();
+}
+
+void CommandListView::rowsInsertedAt(int first, int last) {
+  if (place_ >= first) place_ += last - first + 1;
+  rowsChanged();
 }
 
 void CommandListView::updateRowRange() {
@@ -132,9 +147,11 @@ QModelIndex CommandListView::moveCursor(CursorAction cursorAction, Qt::KeyboardM
   const int columns = header_->count();
   if (rows == 0 || columns == 0) return {};
   const QModelIndex current = currentIndex();
-  if (!current.isValid()) return model()->index(0, 0, rootIndex());
-  int row = current.row();
-  int column = current.column();
+  if (!current.isValid() && place_ < 0) return model()->index(0, 0, rootIndex());
+  // A kept place lies between two rows: one step down reaches the row below it.
+  const int below = current.isValid() ? 1 : 0;
+  int row = current.isValid() ? current.row() : place_;
+  int column = current.isValid() ? current.column() : 0;
   switch (cursorAction) {
     case MoveUp:
     case MovePrevious:
@@ -142,13 +159,13 @@ QModelIndex CommandListView::moveCursor(CursorAction cursorAction, Qt::KeyboardM
       break;
     case MoveDown:
     case MoveNext:
-      ++row;
+      row += below;
       break;
     case MovePageUp:
       row -= rowsPerPage();
       break;
     case MovePageDown:
-      row += rowsPerPage();
+      row += rowsPerPage() - 1 + below;
       break;
     // As in a list box, Home and End go to the first and the last row.
     case MoveHome:
@@ -302,6 +319,14 @@ void CommandListView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// The base view makes a row current when the focus comes to a list without
+// one; a kept place is where the keys go on from instead.
+void CommandListView::focusInEvent(QFocusEvent* event) {
+  if (currentIndex().isValid() || place_ < 0) return QAbstractItemView::focusInEvent(event);
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
 void CommandListView::changeEvent(QEvent* event) {
   QAbstractItemView::changeEvent(event);
   if (event->type() != QEvent::FontChange) return;
@@ -314,6 +339,7 @@ void CommandListView::changeEvent(QEvent* event) {
 // the rows' arrival and departure are told by the base view.
 void CommandListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QAbstractItemView::currentChanged(current, previous);
+  if (current.isValid()) place_ = -1;
   if (hasFocus()) notifyAccessibility(QAccessible::Focus, current);
 }
 

@@ -27,6 +27,10 @@ class CommandListView : public QAbstractItemView {
 
  public slots:
   void selectRow(int row);
+  // Leaves no row selected and none current, but the keys that move the
+  // current row go on from this row's place: after its removal Down reaches
+  // the row that took its place and Up the row above, not the first row.
+  void clearKeepingPlace();
 
  signals:
   // Enter and Delete on the list: the keyboard's way to the row commands, as
@@ -48,6 +52,7 @@ class CommandListView : public QAbstractItemView {
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -58,6 +63,7 @@ class CommandListView : public QAbstractItemView {
   // Rows that fit whole in the viewport, at least one.
   int rowsPerPage() const;
   void rowsChanged();
+  void rowsInsertedAt(int first, int last);
   void updateRowRange();
   void paintCell(QPainter& painter, const QModelIndex& index);
   void paintGrid(QPainter& painter, int rows, const QRect& area);
@@ -66,6 +72,9 @@ class CommandListView : public QAbstractItemView {
   QHeaderView* header_;
   int rowHeight_;
   bool inGeometryUpdate_ = false;
+  // The row before which the current row stood when it was cleared; -1 when
+  // there is no such place.
+  int place_ = -1;
 };
 
 }  // namespace vantrell

@@ -167,7 +167,7 @@ void TfrmMain::buildWindow() {
   bttnAdd->setGeometry(8, 5, 75, 25);
   connect(bttnAdd, &QToolButton::clicked, this, [this] { run([this] { bttnAddClick(); }); });
   actionButton("bttnEdit", actEdit_, 88, Panel2);
-  actionButton("bttnDelete", actDelete_, 168, Panel2);
+  bttnDelete_ = actionButton("bttnDelete", actDelete_, 168, Panel2);
   actionButton("bttnDuplicate", actDuplicate_, 248, Panel2);
   column->addWidget(Panel2);
   setCentralWidget(central);
@@ -305,10 +305,14 @@ void TfrmMain::actEditExecute() {
 void TfrmMain::actDeleteExecute() {
   const auto row = selectedRow();
   if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDeleteQuestion)))) return;
+  // The Delete button goes disabled with the selection; the focus it had
+  // goes to the list rather than on to whatever control comes next.
+  const bool fromButton = focusWidget() == bttnDelete_;
   // Cleared first: a view losing its current row makes the next row current
   // and selected, which screen readers would be told of.
-  lvProg_->selectionModel()->clear();
+  lvProg_->clearKeepingPlace();
   document_.remove(*row);
+  if (fromButton) lvProg_->setFocus();
 }
 
 void TfrmMain::actDuplicateExecute() {

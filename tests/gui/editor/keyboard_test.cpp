@@ -1,6 +1,7 @@
 // The editor driven by keys alone, as by someone who never touches the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,7 +53,8 @@ class KeyboardTest : public QObject {
     QTest::newRow("Enter edits the row") << int(Qt::Key_Return) << 0 << 1 << "Edit Command" << QStringList();
     QTest::newRow("keypad Enter edits the row")
         << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << "Edit Command" << QStringList();
-    QTest::newRow("Delete asks to delete the row") << int(Qt::Key_Delete) << 0 << 1 << "" << QStringList{kDeleteQuestion};
+    QTest::newRow("Delete asks to delete the row")
+        << int(Qt::Key_Delete) << 0 << 1 << "" << QStringList{kDeleteQuestion};
     QTest::newRow("Enter without a selected row") << int(Qt::Key_Return) << 0 << -1 << "" << QStringList();
     QTest::newRow("Delete without a selected row") << int(Qt::Key_Delete) << 0 << -1 << "" << QStringList();
   }
@@ -68,12 +70,60 @@ class KeyboardTest : public QObject {
     editor.select(selected);
     editor.list()->setFocus();
     editor.desktop.answer({true});
-    const QString shown = dialogShownBy(editor, [&] {
-      QTest::keyClick(editor.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    });
+    const QString shown =
+        dialogShownBy(editor, [&] { QTest::keyClick(editor.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); });
     QCOMPARE(shown, dialog);
     QCOMPARE(editor.desktop.questions, questions);
     QCOMPARE(editor.rows(), questions.isEmpty() ? 3 : 2);
+  }
+
+  // After Delete no row is selected, yet the list keeps its place: the next
+  // key goes on from where the deleted row stood, not from the first row.
+  void keysGoOnFromADeletedRowsPlace_data() {
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Down reaches the row that took its place") << 3 << int(Qt::Key_Down) << "d5";
+    QTest::newRow("Up reaches the row above") << 3 << int(Qt::Key_Up) << "d3";
+    QTest::newRow("Space selects nothing yet") << 3 << int(Qt::Key_Space) << "";
+    QTest::newRow("Home still reaches the first row") << 3 << int(Qt::Key_Home) << "d1";
+    QTest::newRow("Down after the last row reaches the new last") << 5 << int(Qt::Key_Down) << "d5";
+    QTest::newRow("Up after the first row reaches the new first") << 0 << int(Qt::Key_Up) << "d2";
+  }
+  void keysGoOnFromADeletedRowsPlace() {
+    QFETCH(int, deleted);
+    QFETCH(int, key);
+    QFETCH(QString, reached);
+    Editor editor;
+    fill(editor, 6);
+    showActive(editor);
+    editor.select(deleted);
+    editor.list()->setFocus();
+    editor.desktop.answer({true});
+    QTest::keyClick(editor.list(), Qt::Key_Delete);
+    QCOMPARE(editor.rows(), 5);
+    QCOMPARE(editor.selected(), -1);
+    QVERIFY(!editor.list()->currentIndex().isValid());
+    QTest::keyClick(editor.list(), Qt::Key(key));
+    const int selected = editor.selected();
+    QCOMPARE(selected < 0 ? QString() : toQt(editor.row(selected).description), reached);
+  }
+
+  // Space on the focused Delete button: the button goes disabled with the
+  // selection, and the focus goes to the list at the deleted row's place.
+  void deleteByItsButtonLeavesTheFocusInTheList() {
+    Editor editor;
+    fill(editor, 4);
+    showActive(editor);
+    editor.select(1);
+    auto* button = editor.control<QPushButton>("bttnDelete");
+    button->setFocus();
+    editor.desktop.answer({true});
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(editor.rows(), 3);
+    QCOMPARE(QApplication::focusWidget(), editor.list());
+    QTest::keyClick(editor.list(), Qt::Key_Down);
+    QCOMPARE(editor.row(editor.selected()).description, std::string("d3"));
   }
 };
 
