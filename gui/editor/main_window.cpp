@@ -23,6 +23,7 @@
 #include "core/localisation/message.h"
 #include "gui/about/about_box.h"
 #include "gui/common/desktop.h"
+#include "gui/common/drop_down_keys.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/user_guide.h"
 #include "gui/common/window_size.h"
@@ -165,6 +166,7 @@ void TfrmMain::buildWindow() {
   bttnAdd->setPopupMode(QToolButton::MenuButtonPopup);
   bttnAdd->setMenu(PopupMenu1_);
   bttnAdd->setGeometry(8, 5, 75, 25);
+  openMenuByDropDownKeys(*bttnAdd);
   connect(bttnAdd, &QToolButton::clicked, this, [this] { run([this] { bttnAddClick(); }); });
   actionButton("bttnEdit", actEdit_, 88, Panel2);
   bttnDelete_ = actionButton("bttnDelete", actDelete_, 168, Panel2);

@@ -1,8 +1,10 @@
 // The editor driven by keys alone, as by someone who never touches the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "tests/gui/editor/editor_fixture.h"
@@ -24,15 +26,17 @@ void showActive(Editor& editor) {
   QVERIFY(QTest::qWaitForWindowActive(&editor.main()));
 }
 
-// The caption of the Add/Edit dialog if a key shows it (the dialog is then
+// The caption of the Add/Edit dialog if the keys show it (the dialog is then
 // cancelled), else nothing.
 QString dialogShownBy(Editor& editor, const std::function<void()>& keys) {
   QString shown;
-  QTimer::singleShot(0, &editor.add(), [&] {
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &editor.add(), [&] {
     if (!editor.add().isVisible()) return;
     shown = editor.add().windowTitle();
     editor.add().reject();
   });
+  watch.start(0);
   keys();
   QCoreApplication::processEvents();
   return shown;
@@ -107,6 +111,30 @@ class KeyboardTest : public QObject {
     QTest::keyClick(editor.list(), Qt::Key(key));
     const int selected = editor.selected();
     QCOMPARE(selected < 0 ? QString() : toQt(editor.row(selected).description), reached);
+  }
+
+  // The Add button's drop-down menu, otherwise reached by its arrow only.
+  void theAddButtonsMenuOpensByKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << 0;
+  }
+  void theAddButtonsMenuOpensByKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Editor editor;
+    showActive(editor);
+    auto* button = editor.control<QToolButton>("bttnAdd");
+    button->setFocus();
+    auto* menu = editor.main().findChild<QMenu*>("PopupMenu1");
+    const QString shown = dialogShownBy(editor, [&] {
+      QTimer::singleShot(0, menu, [menu] {
+        if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_N);  // "&Normal"
+      });
+      QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    QCOMPARE(shown, QString("Add Command"));
   }
 
   // Space on the focused Delete button: the button goes disabled with the
