@@ -128,8 +128,11 @@ void TfrmUpdate::Timer1Timer() {
   } catch (const std::exception& error) {
     env_.desktop.showError(this, toQt(messageText(error)));
   }
-  // Also after a failure: the window has no close box, so this is the way out.
+  // Also after a failure: the window has no close box, so this is the way out,
+  // and the one thing left to do: Enter and Space press it too.
   Button1->setEnabled(true);
+  Button1->setDefault(true);
+  Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmUpdate::DownloadFile(const QString& URL, const QString& FileName) {

@@ -1,5 +1,6 @@
 // The update window driven offscreen through whole runs against a real HTTP
 // server on 127.0.0.1.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -126,6 +127,31 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(readFile(run.program / "ex_new.dll"), std::string("old plug-in"));
     QCOMPARE(ProfileFile(run.program / "Vantrell.ini").readString("Version", "Program", ""), std::string("5"));
     close->click();
+    QVERIFY(!window.isVisible());
+  }
+
+  // Once the flow has ended, however it ended, "&Close" is the one thing
+  // left to do: it has the focus, and Enter or Space press it as Esc does.
+  void theEndedFlowLeavesCloseToTheKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+  }
+  void theEndedFlowLeavesCloseToTheKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Run run;  // nothing published: the update-info file is not found
+    TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* close = child<QPushButton>(window, "Button1");
+    QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 30000);
+    QCOMPARE(run.desktop.errors.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(!window.isVisible());
   }
 
