@@ -277,24 +277,20 @@ class LanguageLayoutTest : public QObject {
     QVERIFY(faults.isEmpty());
   }
 
-  // The English texts are given, the Edit menu's and the Edit button's "&Edit"
-  // among them; a translation adds no clash of its own.
+  // The English texts are given, and give the Edit menu and the Edit button
+  // one access key ("&Edit"); no other two items share one, in any language.
   void noTranslationGivesTwoItemsOneAccessKey() {
-    std::map<QString, QStringList> english;
+    const QString givenWhere = "frmMain";
+    const QString givenClash = "e: bttnEdit, Edit1";
     QString faults;
     for (const char* language : kLanguages) {
       Run run(language);
       UpdateRun update(run);
-      const auto found = accessKeyClashes(everyWindow(run, update));
-      if (std::string_view(language) == "English") english = found;
-      for (const auto& [where, clashesThere] : found)
-        for (const QString& clash : clashesThere) {
-          const QString pair = clash.mid(clash.indexOf(':'));
-          bool given = false;
-          for (const QString& inEnglish : english[where])
-            given = given || inEnglish.mid(inEnglish.indexOf(':')) == pair;
-          if (!given) faults += QString("%1 in %2: %3\n").arg(language, where, clash);
-        }
+      const bool english = std::string_view(language) == "English";
+      for (const auto& [where, clashesThere] : accessKeyClashes(everyWindow(run, update)))
+        for (const QString& clash : clashesThere)
+          if (!english || where != givenWhere || clash != givenClash)
+            faults += QString("%1 in %2: %3\n").arg(language, where, clash);
     }
     if (!faults.isEmpty()) qWarning("%s", qPrintable(faults));
     QVERIFY(faults.isEmpty());
