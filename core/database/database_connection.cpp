@@ -56,7 +56,7 @@ void DatabaseConnection::open() {
   std::error_code noStatus;
   const auto status = std::filesystem::status(file_, noStatus);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), "it is no regular file"});
+    throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), LoadResString(res::kNoRegularFile)});
   if (isAccessFile(file_)) throw DatabaseError(res::kDatabaseIsAccessFile, {file_.string()});
   // SQLite may take a name starting with "file:" for a URI with options
   // (another file, no locking); a full path is always a plain file name.

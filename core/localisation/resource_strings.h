@@ -60,6 +60,13 @@ struct ResourceString {
   X(kHtmlGuideMissing, 213, "The user guide %s is missing, and no program on this desktop shows %s.") \
   X(kCouldNotStart, 214, "Could not start %s: %s") \
   X(kFileDoesNotExist, 215, "the file does not exist") \
+  /* Why a plug-in could not be loaded or what it handed over is refused; 216 also says why a database file is not opened. */ \
+  X(kNoRegularFile, 216, "it is no regular file") \
+  X(kPluginCutShort, 217, "the file is cut short: it holds %s of the %s bytes the loader maps") \
+  X(kLoaderGaveNoReason, 218, "unknown reason") \
+  X(kNegativeTextLength, 219, "a text with a negative length crossed the plug-in boundary") \
+  X(kNegativeRowCount, 220, "a row array with a negative count crossed the plug-in boundary") \
+  X(kTooManyRowsForPlugin, 221, "too many rows to cross the plug-in boundary") \
   /* The language engine. */ \
   X(kSingleInstanceCore, 300, "Core Multi Lang is single instance class. Please use GetCorePolyglot class function to obtain an instance.") \
   X(kCoreNotAssignedForWrite, 301, "Core multi lang is not assigned") \

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/readable_file.h"
+#include "core/localisation/resource_strings.h"
 
 namespace vantrell {
 namespace {
@@ -50,8 +51,7 @@ std::optional<std::string> cutShortReason(const std::filesystem::path& path) {
       mapped = std::max(mapped, end);
     }
     if (mapped > file.size())
-      return "the file is cut short: it holds " + std::to_string(file.size()) + " of the " + std::to_string(mapped) +
-             " bytes the loader maps";
+      return formatMessage(LoadResString(res::kPluginCutShort), {std::to_string(file.size()), std::to_string(mapped)});
   } catch (const std::system_error&) {
   }
   return std::nullopt;

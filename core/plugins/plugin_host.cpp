@@ -26,6 +26,14 @@ struct Held {
 using TextVariable = Held<VtText, vt_text_release>;
 using RowsVariable = Held<TKolommen, vt_rows_release>;
 
+// A text a plug-in handed over, refused in our own words when its length
+// cannot be one.
+std::string_view textOf(VtText text) {
+  const std::int32_t length = vt_text_length(text);
+  if (length < 0) throw Message(res::kNegativeTextLength);
+  return {vt_text_data(text), static_cast<std::size_t>(length)};
+}
+
 // Runs one call into a plug-in. Whatever it throws becomes a message of our
 // own here, while the plug-in is loaded: an exception of the plug-in's own
 // class cannot even be looked at once the plug-in is gone.
@@ -48,7 +56,7 @@ std::string answerOf(const PluginLibrary& library) {
   std::string filter;
   guardedCall(library, "Registreer", [&] {
     registreer(&answer.value);
-    filter = sdk::toString(answer.value);
+    filter = textOf(answer.value);
   });
   const auto bar = filter.find('|');
   if (bar == std::string::npos || bar == 0 || bar + 1 == filter.size() ||
@@ -65,7 +73,7 @@ void raiseReportedError(const PluginLibrary& library) {
   std::string reported;
   guardedCall(library, "LastError", [&] {
     lastError(&message.value);
-    reported = sdk::toString(message.value);
+    reported = textOf(message.value);
   });
   if (!reported.empty()) throw std::runtime_error(reported);
 }
@@ -144,17 +152,11 @@ void callLoad(const std::filesystem::path& plugin, const std::string& fileName, 
   take(loaded);
 }
 
-std::string_view textOf(VtText text) {
-  const std::int32_t length = vt_text_length(text);
-  if (length < 0) throw std::runtime_error("a text with a negative length crossed the plug-in boundary");
-  return {vt_text_data(text), static_cast<std::size_t>(length)};
-}
-
 // Every row of a loaded array, checked before any of it replaces the
 // document, so that a malformed answer leaves the document as it was.
 std::size_t checkedRowCount(TKolommen rows) {
   const std::int32_t count = vt_rows_count(rows);
-  if (count < 0) throw std::runtime_error("a row array with a negative count crossed the plug-in boundary");
+  if (count < 0) throw Message(res::kNegativeRowCount);
   for (std::int32_t i = 0; i < count; ++i)
     for (VtText text : rows[i]) textOf(text);
   return static_cast<std::size_t>(count);
@@ -175,7 +177,7 @@ DocumentHeader loadedHeader(const Document& document, std::string_view programPa
 // The document's rows as the contract's blocks, made straight from the texts
 // the document holds.
 TKolommen blocksOf(const Document& document) {
-  if (document.rowCount() > 0x7FFFFFF) throw std::length_error("too many rows to cross the plug-in boundary");
+  if (document.rowCount() > 0x7FFFFFF) throw Message(res::kTooManyRowsForPlugin);
   RowsVariable rows(vt_rows_new(static_cast<std::int32_t>(document.rowCount())));
   if (!rows.value && document.rowCount() > 0) throw std::bad_alloc();
   for (std::size_t i = 0; i < document.rowCount(); ++i) {

@@ -16,12 +16,12 @@ namespace {
 // plug-in would wait for a writer forever, and a device is no library.
 void* openLibrary(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw PluginLoadError("it is no regular file");
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw PluginLoadError(LoadResString(res::kNoRegularFile));
   if (auto reason = cutShortReason(path)) throw PluginLoadError(std::move(*reason));
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = ::dlerror();
-    throw PluginLoadError(reason ? reason : "unknown reason");
+    throw PluginLoadError(reason ? reason : LoadResString(res::kLoaderGaveNoReason));
   }
   return handle;
 }

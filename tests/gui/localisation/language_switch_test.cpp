@@ -12,12 +12,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "gui/common/qt_text.h"
 #include "gui/editor/command_list_view.h"
 #include "gui/editor/editor_windows.h"
 #include "tests/common/program_database.h"
+#include "tests/common/program_folder.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/modal_dialog.h"
 #include "tests/gui/common/scripted_desktop.h"
@@ -70,6 +73,18 @@ struct Run {
   std::unique_ptr<EditorWindows> windows;
 };
 
+// A run over `folder` in `language`, from its shipped file or from one
+// holding `written`, with English beside it.
+std::unique_ptr<Run> runIn(test::TempDir& folder, const QString& language, const QString& written = {}) {
+  const std::string file = language.toStdString() + ".lng";
+  if (written.isEmpty())
+    std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / file, folder / file);
+  else
+    test::writeFile(folder / file, written.toStdString());
+  return std::make_unique<Run>(folder, std::initializer_list<const char*>{"English.lng"},
+                               "[Settings]\r\nLanguagefile=" + language.toStdString() + "\r\n");
+}
+
 // What leads to one error: the folder made ready, then a command given.
 using Situation = std::function<void(Run&, const test::TempDir&)>;
 
@@ -104,6 +119,39 @@ void noHtmlGuideNorViewer(Run& run, const test::TempDir&) { helpContents(run); }
 void noUpdater(Run& run, const test::TempDir&) {
   run.desktop.startForReal = true;
   run.main().findChild<QAction*>("Updatedatabase1")->trigger();
+}
+
+// File › Open, its dialog cancelled: the plug-ins left out are reported first.
+void openCancelled(Run& run) { run.main().findChild<QAction*>("Open1")->trigger(); }
+
+void aPluginCutShort(Run& run, const test::TempDir& folder) {
+  test::writeFile(folder / "im_cut.dll",
+                  test::readFile(std::filesystem::path(VANTRELL_TEST_PLUGIN_DIR) / "im_alpha.dll").substr(0, 8192));
+  openCancelled(run);
+}
+
+void aPipeNamedLikeAPlugin(Run& run, const test::TempDir& folder) {
+  QCOMPARE(::mkfifo((folder / "im_pipe.dll").c_str(), 0644), 0);
+  openCancelled(run);
+}
+
+void aFilterOfNegativeLength(Run& run, const test::TempDir& folder) {
+  test::copyPlugins(folder.path(), {"im_negative_filter.dll"});
+  openCancelled(run);
+}
+
+// A situation in which File › Open reads a.neg through this test plug-in alone.
+Situation openingThrough(const char* plugin) {
+  return [plugin](Run& run, const test::TempDir& folder) {
+    test::copyPlugins(folder.path(), {plugin});
+    run.desktop.chooseFiles({FileChoice{folder / "a.neg", 1}});
+    run.main().findChild<QAction*>("Open1")->trigger();
+  };
+}
+
+void aDatabaseThatIsAFolder(Run& run, const test::TempDir& folder) {
+  std::filesystem::create_directory(folder / "Vantrell.mdb");
+  run.main().findChild<QAction*>("Database1")->trigger();
 }
 
 }  // namespace
@@ -337,17 +385,68 @@ class LanguageSwitchTest : public QObject {
     QFETCH(Situation, situation);
     QFETCH(QString, expected);
     test::TempDir folder;
-    const std::string file = language.toStdString() + ".lng";
-    if (written.isEmpty())
-      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / file, folder / file);
-    else
-      test::writeFile(folder / file, written.toStdString());
-    Run run(folder, {"English.lng"}, "[Settings]\r\nLanguagefile=" + language.toStdString() + "\r\n");
-    QCOMPARE(run.checked(), language);
+    const auto run = runIn(folder, language, written);
+    QCOMPARE(run->checked(), language);
 
-    situation(run, folder);
+    situation(*run, folder);
 
-    QCOMPARE(run.desktop.errors, QStringList{expected.replace("%1", toQt(folder.path().string()))});
+    QCOMPARE(run->desktop.errors, QStringList{expected.replace("%1", toQt(folder.path().string()))});
+  }
+
+  // The reasons the program gives itself inside such errors, for plug-ins
+  // it cannot load or whose answer it refuses and for the program database,
+  // are worded in the language too; only the system's own stay as it gives them.
+  void reasonsOfPluginsAndFilesComeInTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<QString>("expected");  // the error's start; %1 stands for the program folder
+    const char* const french =
+        "Fran\xC3\xA7"
+        "ais";
+    const struct {
+      const char* language;
+      const char* name;
+      Situation situation;
+      const char* expected;
+    } rows[] = {
+        {"Deutsch", "a plug-in cut short", aPluginCutShort,
+         "DLL konnte nicht geladen werden im_cut.dll: die Datei ist unvollst\xC3\xA4ndig: Sie enth\xC3\xA4lt 8192 der "},
+        {french, "a plug-in cut short", aPluginCutShort,
+         "Impossible de charger la DLL im_cut.dll: le fichier est tronqu\xC3\xA9 : il contient 8192 des "},
+        {"Nederlands", "a plug-in cut short", aPluginCutShort,
+         "Kan dll niet laden im_cut.dll: het bestand is afgekapt: het bevat 8192 van de "},
+        {"Deutsch", "a pipe named like a plug-in", aPipeNamedLikeAPlugin,
+         "DLL konnte nicht geladen werden im_pipe.dll: es ist keine regul\xC3\xA4re Datei"},
+        {"Deutsch", "a filter of negative length", aFilterOfNegativeLength,
+         "im_negative_filter.dll: Registreer fehlgeschlagen: ein Text mit negativer L\xC3\xA4nge wurde \xC3\xBC"
+         "ber die Plug-in-Grenze gereicht"},
+        {"Deutsch", "a title of negative length", openingThrough("im_negative_title.dll"),
+         "ein Text mit negativer L\xC3\xA4nge wurde \xC3\xBC"
+         "ber die Plug-in-Grenze gereicht"},
+        {"Deutsch", "rows of negative count", openingThrough("im_negative_rows.dll"),
+         "ein Zeilenfeld mit negativer Anzahl wurde \xC3\xBC"
+         "ber die Plug-in-Grenze gereicht"},
+        {"Deutsch", "a database that is a folder", aDatabaseThatIsAFolder,
+         "Die Programmdatenbank %1/Vantrell.mdb kann nicht ge\xC3\xB6"
+         "ffnet werden: es ist keine regul\xC3\xA4re Datei"},
+    };
+    for (const auto& row : rows)
+      QTest::addRow("%s: %s", row.language, row.name)
+          << QString::fromUtf8(row.language) << row.situation << QString::fromUtf8(row.expected);
+  }
+  void reasonsOfPluginsAndFilesComeInTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(Situation, situation);
+    QFETCH(QString, expected);
+    test::TempDir folder;
+    const auto run = runIn(folder, language);
+    QCOMPARE(run->checked(), language);
+
+    situation(*run, folder);
+
+    QCOMPARE(run->desktop.errors.size(), 1);
+    const QString error = run->desktop.errors[0];
+    QVERIFY2(error.startsWith(expected.replace("%1", toQt(folder.path().string()))), qPrintable(error));
   }
 
   // The header fields show the document's header whatever a language file
