@@ -12,10 +12,17 @@
 #include <system_error>
 #include <utility>
 
+#include "core/base/file_error.h"
+
 namespace vantrell {
 namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+
+[[noreturn]] void throwFailure(FileFailure failure, const std::filesystem::path& path) {
+  const int error = errno;
+  throw FileError(failure, path, error);
+}
 
 class FileDescriptor {
  public:
@@ -33,12 +40,12 @@ class FileDescriptor {
   int fd_;
 };
 
-void writeAll(int fd, std::string_view content, const std::string& what) {
+void writeAll(int fd, std::string_view content, const std::filesystem::path& path) {
   while (!content.empty()) {
     ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throwErrno(what);
+      throwFailure(FileFailure::Write, path);
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -91,8 +98,7 @@ FileDescriptor openRegularFile(const std::filesystem::path& path, struct stat& s
   }
   if (::fstat(fd.get(), &st) != 0) throwErrno(path.string());
   // A device or FIFO may never end (/dev/zero) or wait forever.
-  if (!S_ISREG(st.st_mode))
-    throw std::system_error(EINVAL, std::generic_category(), path.string() + " is not a regular file");
+  if (!S_ISREG(st.st_mode)) throw FileError(FileFailure::NotRegular, path, EINVAL);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
@@ -206,7 +212,7 @@ void linkTemporary(int fd, const std::filesystem::path& target, std::string& tem
     if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
     if (errno != EEXIST) break;
   }
-  throwErrno("create a temporary file beside " + target.string());
+  throwFailure(FileFailure::CreateBeside, target);
 }
 
 // Removes a temporary file unless a save still under way holds its lock.
@@ -247,18 +253,16 @@ bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP
 // sizes fails before the old content is touched.
 void rewriteInPlace(const std::filesystem::path& target, std::string_view content) {
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) throwErrno("write " + target.string());
+  if (fd.get() < 0) throwFailure(FileFailure::Write, target);
   rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur) {
-    errno = EFBIG;
-    throwErrno("write " + target.string());
-  }
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
+    throw FileError(FileFailure::Write, target, EFBIG);
   if (!content.empty() && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size())) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS)
-    throwErrno("write " + target.string());
-  writeAll(fd.get(), content, "write " + target.string());
-  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwErrno("write " + target.string());
-  if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());
+    throwFailure(FileFailure::Write, target);
+  writeAll(fd.get(), content, target);
+  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwFailure(FileFailure::Write, target);
+  if (::fsync(fd.get()) != 0) throwFailure(FileFailure::Write, target);
 }
 
 }  // namespace
@@ -268,11 +272,10 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
   const auto target = resolveLinks(requested);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode))
-    throw std::system_error(EINVAL, std::generic_category(), target.string() + " is not a regular file");
+  if (exists && !S_ISREG(st.st_mode)) throw FileError(FileFailure::NotRegular, target, EINVAL);
   // A read-only file is never replaced, as Windows would not either.
   if (exists && (isReadOnly(st) || ::access(target.c_str(), W_OK) != 0))
-    throw std::system_error(EACCES, std::generic_category(), target.string() + " is read-only");
+    throw FileError(FileFailure::ReadOnly, target, EACCES);
 
   std::string temporary;
   FileDescriptor fd(createTemporary(target, temporary));
@@ -281,7 +284,7 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
       rewriteInPlace(target, content);
       return;
     }
-    throwErrno("create a temporary file beside " + target.string());
+    throwFailure(FileFailure::CreateBeside, target);
   }
 
   // Keeps the temporary file's lock after its descriptor is closed, until the rename.
@@ -290,15 +293,15 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
     // Before the mode: a change of owner clears the set-user and set-group bits.
     if (exists) keepOwner(fd.get(), st);
     ::fchmod(fd.get(), modeForReplacement(target));
-    writeAll(fd.get(), content, "write " + target.string());
-    if (::fsync(fd.get()) != 0) throwErrno("flush " + target.string());
+    writeAll(fd.get(), content, target);
+    if (::fsync(fd.get()) != 0) throwFailure(FileFailure::Write, target);
     if (temporary.empty()) linkTemporary(fd.get(), target, temporary);
-    if (::close(fd.release()) != 0) throwErrno("close " + temporary);
+    if (::close(fd.release()) != 0) throwFailure(FileFailure::Write, temporary);
     if (beforeReplace) beforeReplace(temporary);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       // In a folder with the sticky bit (/tmp, a folder shared by many) only
       // a file's owner may replace it; one that others may write is written.
-      if (!exists || (errno != EPERM && errno != EACCES)) throwErrno("replace " + target.string());
+      if (!exists || (errno != EPERM && errno != EACCES)) throwFailure(FileFailure::Replace, target);
       ::unlink(temporary.c_str());
       temporary.clear();
       rewriteInPlace(target, content);

@@ -11,14 +11,14 @@
 namespace vantrell {
 
 // Reads a whole file. Returns false when it does not exist; throws
-// std::system_error when it exists but cannot be read, or is no regular file
-// (a FIFO, a device, a folder).
+// std::system_error when it exists but cannot be read, and a FileError
+// (file_error.h) when it is no regular file (a FIFO, a device, a folder).
 bool readWholeFile(const std::filesystem::path& path, std::string& content);
 
 // The same, handing the content over in pieces as it is read.
 bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece);
 
-// Throws std::system_error when the file cannot be replaced. beforeReplace, if
+// Throws FileError (file_error.h) when the file cannot be replaced. beforeReplace, if
 // given, runs with the finished temporary file just before the rename.
 void replaceFileAtomically(const std::filesystem::path& target, std::string_view content,
                            const std::function<void(const std::filesystem::path&)>& beforeReplace = {});

@@ -7,10 +7,15 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/base/file_error.h"
+
 namespace vantrell {
 namespace {
 
-[[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void throwFailure(FileFailure failure, const std::filesystem::path& path) {
+  const int error = errno;
+  throw FileError(failure, path, error);
+}
 
 std::filesystem::path outermostMissing(std::filesystem::path folder) {
   std::filesystem::path missing;
@@ -35,7 +40,7 @@ void removeEmptyFolders(const std::filesystem::path& innermost, const std::files
 
 StagingFile::StagingFile(const std::filesystem::path& folder) : path_((folder / "download-XXXXXX").string()) {
   fd_ = ::mkstemp(path_.data());
-  if (fd_ < 0) throwErrno("create a file in " + folder.string());
+  if (fd_ < 0) throwFailure(FileFailure::CreateIn, folder);
 }
 
 StagingFile::~StagingFile() {
@@ -49,7 +54,7 @@ void StagingFile::append(std::string_view bytes) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throwErrno("write " + path_);
+      throwFailure(FileFailure::Write, path_);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -58,11 +63,11 @@ void StagingFile::append(std::string_view bytes) {
 void StagingFile::complete(const std::filesystem::path& destination, unsigned newFileMode) {
   struct stat old {};
   const mode_t mode = ::stat(destination.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  if (::fchmod(fd_, mode) != 0) throwErrno("set the permissions of " + path_);
-  if (::fsync(fd_) != 0) throwErrno("flush " + path_);
+  if (::fchmod(fd_, mode) != 0) throwFailure(FileFailure::Write, path_);
+  if (::fsync(fd_) != 0) throwFailure(FileFailure::Write, path_);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throwErrno("close " + path_);
+  if (::close(fd) != 0) throwFailure(FileFailure::Write, path_);
   destination_ = destination;
 }
 
@@ -71,7 +76,7 @@ void StagingFile::commit() {
   try {
     std::filesystem::create_directories(destination_.parent_path());
     keepReplacedFile();
-    if (::rename(path_.c_str(), destination_.c_str()) != 0) throwErrno("replace " + destination_.string());
+    if (::rename(path_.c_str(), destination_.c_str()) != 0) throwFailure(FileFailure::Replace, destination_);
   } catch (...) {
     if (!kept_.empty()) ::unlink(kept_.c_str());
     kept_.clear();
@@ -98,8 +103,7 @@ void StagingFile::keepReplacedFile() {
     // File systems without hard links (a memory stick's) get a copy.
     std::error_code copyError;
     if (!S_ISREG(old.st_mode) || !std::filesystem::copy_file(destination_, kept, copyError))
-      throw std::system_error(copyError ? copyError : std::error_code(linkError, std::generic_category()),
-                              "keep the replaced " + destination_.string());
+      throw FileError(FileFailure::Replace, destination_, copyError ? copyError.value() : linkError);
   }
   kept_ = kept;
 }

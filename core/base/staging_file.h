@@ -13,7 +13,7 @@ namespace vantrell {
 
 class StagingFile {
  public:
-  // Throws std::system_error when no file can be created in `folder`.
+  // Throws FileError (file_error.h) when no file can be created in `folder`.
   explicit StagingFile(const std::filesystem::path& folder);
   ~StagingFile();
   StagingFile(const StagingFile&) = delete;
@@ -28,8 +28,8 @@ class StagingFile {
   void complete(const std::filesystem::path& destination, unsigned newFileMode);
   // Moves the completed file to its destination, making its folder when
   // missing, and keeps the file it replaces in the staging folder until this
-  // object goes. Both throw std::system_error and leave the destination alone
-  // on failure.
+  // object goes. Both throw FileError (commit() also std::filesystem's error
+  // for a folder it cannot make) and leave the destination alone on failure.
   void commit();
   // After commit(): puts back the file it replaced, or removes the new file
   // and the folders made for it when there was none. Never throws.

@@ -10,6 +10,7 @@
 #include "core/base/atomic_file.h"
 #include "core/base/batch_program_path.h"
 #include "core/base/line_breaks.h"
+#include "core/localisation/message.h"
 
 namespace vantrell {
 namespace {
@@ -301,7 +302,7 @@ std::optional<std::string> readBatchFileArguments(Document& document, const std:
     try {
       reader.readFile(argument);
     } catch (const std::system_error& error) {
-      return error.what();
+      return messageText(error);
     }
   }
   return std::nullopt;

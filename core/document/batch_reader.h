@@ -69,7 +69,8 @@ class BatchReader {
 };
 
 // Reads every batch-file argument in order. Stops at the first file that
-// cannot be read and returns its error message; the rows read so far stay.
+// cannot be read and returns its error message, in the current language; the
+// rows read so far stay.
 std::optional<std::string> readBatchFileArguments(Document& document, const std::vector<std::string>& arguments);
 
 }  // namespace vantrell

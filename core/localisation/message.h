@@ -27,8 +27,9 @@ class Message : public std::runtime_error {
   std::vector<std::string> arguments_;
 };
 
-// The text to show for an error: a Message (and a failed settings write) in
-// the current language, any other error as it reads.
+// The text to show for an error: a Message (and a failed settings write or
+// another file operation of core/base) in the current language, any other
+// error as it reads.
 std::string messageText(const std::exception& error);
 
 }  // namespace vantrell

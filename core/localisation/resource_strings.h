@@ -67,6 +67,13 @@ struct ResourceString {
   X(kNegativeTextLength, 219, "a text with a negative length crossed the plug-in boundary") \
   X(kNegativeRowCount, 220, "a row array with a negative count crossed the plug-in boundary") \
   X(kTooManyRowsForPlugin, 221, "too many rows to cross the plug-in boundary") \
+  /* A file that cannot be read or replaced as it should; a last "%s" after a colon is the system's reason. */ \
+  X(kNotARegularFile, 222, "%s is not a regular file.") \
+  X(kFileIsReadOnly, 223, "%s is read-only.") \
+  X(kCannotCreateTemporaryBeside, 224, "Cannot create a temporary file beside %s: %s") \
+  X(kCannotCreateFileIn, 225, "Cannot create a file in %s: %s") \
+  X(kCannotWriteFile, 226, "Cannot write %s: %s") \
+  X(kCannotReplaceFile, 227, "Cannot replace %s: %s") \
   /* The language engine. */ \
   X(kSingleInstanceCore, 300, "Core Multi Lang is single instance class. Please use GetCorePolyglot class function to obtain an instance.") \
   X(kCoreNotAssignedForWrite, 301, "Core multi lang is not assigned") \

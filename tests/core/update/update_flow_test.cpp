@@ -2,12 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "core/base/text_codec.h"
 #include "core/localisation/polyglot.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/core/update/update_fixture.h"
 
 namespace vantrell::test {
@@ -446,20 +443,6 @@ TEST_F(UpdateTest, AFileThatCannotBeInstalledUndoesTheFilesInstalledBeforeIt) {
     EXPECT_EQ(readFile(folder / "Vantrell.ini"), settingsBefore);
     EXPECT_FALSE(std::filesystem::exists(folder / ".update-staging"));
   }
-}
-
-// Lowers the limit on the size of the files this process writes, as a full
-// disk would stop them; the returned call lifts it again.
-std::function<void()> fileSizeLimit(rlim_t bytes) {
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit lowered{bytes, old.rlim_max};
-  ::setrlimit(RLIMIT_FSIZE, &lowered);
-  return [old, previousHandler] {
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
-  };
 }
 
 // The numbers are recorded as the last step of installing a release: when the

@@ -31,14 +31,16 @@ namespace {
 constexpr settings::ScreenSize kScreen{1280, 800};
 
 // One editor run over a program folder holding the given language files
-// (copied from the shipped ones, or written) and settings.
+// (copied from the shipped ones, or written) and settings, started with the
+// given command-line arguments.
 struct Run {
-  Run(test::TempDir& folder, std::initializer_list<const char*> shipped, std::string_view settingsFile = {}) {
+  Run(test::TempDir& folder, std::initializer_list<const char*> shipped, std::string_view settingsFile = {},
+      std::vector<std::string> arguments = {}) {
     for (const char* name : shipped)
       std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / name, folder / name,
                                  std::filesystem::copy_options::overwrite_existing);
     if (!settingsFile.empty()) test::writeFile(folder / "Vantrell.ini", settingsFile);
-    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen});
+    windows = std::make_unique<EditorWindows>(EditorEnvironment{folder.path(), desktop, kScreen, std::move(arguments)});
   }
 
   TfrmMain& main() { return windows->frmMain; }
@@ -75,14 +77,15 @@ struct Run {
 
 // A run over `folder` in `language`, from its shipped file or from one
 // holding `written`, with English beside it.
-std::unique_ptr<Run> runIn(test::TempDir& folder, const QString& language, const QString& written = {}) {
+std::unique_ptr<Run> runIn(test::TempDir& folder, const QString& language, const QString& written = {},
+                           std::vector<std::string> arguments = {}) {
   const std::string file = language.toStdString() + ".lng";
   if (written.isEmpty())
     std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / file, folder / file);
   else
     test::writeFile(folder / file, written.toStdString());
   return std::make_unique<Run>(folder, std::initializer_list<const char*>{"English.lng"},
-                               "[Settings]\r\nLanguagefile=" + language.toStdString() + "\r\n");
+                               "[Settings]\r\nLanguagefile=" + language.toStdString() + "\r\n", std::move(arguments));
 }
 
 // What leads to one error: the folder made ready, then a command given.
@@ -152,6 +155,12 @@ Situation openingThrough(const char* plugin) {
 void aDatabaseThatIsAFolder(Run& run, const test::TempDir& folder) {
   std::filesystem::create_directory(folder / "Vantrell.mdb");
   run.main().findChild<QAction*>("Database1")->trigger();
+}
+
+// The run is started with the batch file %1/a.cmd, read when its window shows.
+void aBatchFileArgumentThatIsAFolder(Run& run, const test::TempDir& folder) {
+  std::filesystem::create_directory(folder / "a.cmd");
+  run.main().show();
 }
 
 }  // namespace
@@ -410,7 +419,8 @@ class LanguageSwitchTest : public QObject {
       const char* expected;
     } rows[] = {
         {"Deutsch", "a plug-in cut short", aPluginCutShort,
-         "DLL konnte nicht geladen werden im_cut.dll: die Datei ist unvollst\xC3\xA4ndig: Sie enth\xC3\xA4lt 8192 der "},
+         "DLL konnte nicht geladen werden im_cut.dll: die Datei ist unvollst\xC3\xA4ndig: Sie enth\xC3\xA4lt 8192 "
+         "der "},
         {french, "a plug-in cut short", aPluginCutShort,
          "Impossible de charger la DLL im_cut.dll: le fichier est tronqu\xC3\xA9 : il contient 8192 des "},
         {"Nederlands", "a plug-in cut short", aPluginCutShort,
@@ -429,6 +439,10 @@ class LanguageSwitchTest : public QObject {
         {"Deutsch", "a database that is a folder", aDatabaseThatIsAFolder,
          "Die Programmdatenbank %1/Vantrell.mdb kann nicht ge\xC3\xB6"
          "ffnet werden: es ist keine regul\xC3\xA4re Datei"},
+        {"Deutsch", "a batch file argument that is a folder", aBatchFileArgumentThatIsAFolder,
+         "%1/a.cmd ist keine regul\xC3\xA4re Datei."},
+        {"Nederlands", "a batch file argument that is a folder", aBatchFileArgumentThatIsAFolder,
+         "%1/a.cmd is geen gewoon bestand."},
     };
     for (const auto& row : rows)
       QTest::addRow("%s: %s", row.language, row.name)
@@ -439,7 +453,8 @@ class LanguageSwitchTest : public QObject {
     QFETCH(Situation, situation);
     QFETCH(QString, expected);
     test::TempDir folder;
-    const auto run = runIn(folder, language);
+    // Started with the batch file a.cmd, which is read only once the window shows.
+    const auto run = runIn(folder, language, {}, {(folder / "a.cmd").string()});
     QCOMPARE(run->checked(), language);
 
     situation(*run, folder);

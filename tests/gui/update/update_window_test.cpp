@@ -10,6 +10,7 @@
 #include "core/base/profile_file.h"
 #include "core/update/publisher.h"
 #include "gui/update/update_window.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/http_server.h"
 #include "tests/common/temp_dir.h"
 #include "tests/gui/common/scripted_desktop.h"
@@ -180,6 +181,54 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(readFile(run.program / "ex_new.dll"), std::string("old plug-in"));
     // The settings stay the editor's: the language is read, never written.
     QVERIFY(readFile(run.program / "Vantrell.ini").find("Languagefile=Deutsch\r\n") != std::string::npos);
+  }
+
+  // A file the update cannot write is reported in the language; the reason
+  // the system gives after the colon stays as the system words it.
+  void aFileThatCannotBeWrittenIsReportedInTheLanguage() {
+    const struct {
+      const char* what;
+      // Makes the program folder ready; returns the call that undoes what
+      // outlives the run.
+      std::function<std::function<void()>(const std::filesystem::path& program)> block;
+      const char* expected;  // a wildcard pattern; %1 stands for the program folder
+    } cases[] = {
+        {"a read-only info file",
+         [](const std::filesystem::path& program) {
+           writeFile(program / "update.ini", "old");
+           std::filesystem::permissions(program / "update.ini", std::filesystem::perms(0444));
+           return std::function<void()>([] {});
+         },
+         "%1/update.ini ist schreibgeschützt."},
+        {"a folder named like the info file",
+         [](const std::filesystem::path& program) {
+           std::filesystem::create_directory(program / "update.ini");
+           return std::function<void()>([] {});
+         },
+         "%1/update.ini ist keine reguläre Datei."},
+        {"a download beyond the limit on file sizes",
+         [](const std::filesystem::path&) { return fileSizeLimit(kElf.size() / 2); },
+         "%1/.update-staging/download-* kann nicht geschrieben werden: *"},
+    };
+    QStringList wrong;
+    for (const auto& c : cases) {
+      Run run("[Settings]\r\nLanguagefile=Deutsch\r\n");
+      std::filesystem::copy_file(std::filesystem::path(VANTRELL_PROGRAM_DIR) / "Deutsch.lng",
+                                 run.program / "Deutsch.lng");
+      run.publish();
+      const auto lift = c.block(run.program.path());
+      {
+        TfrmUpdate window(UpdateWindowEnvironment{run.program.path(), run.desktop});
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(window, "Button1")->isEnabled(), 30000);
+      }
+      lift();
+      const QString pattern = QString::fromUtf8(c.expected).replace("%1", QString::fromStdString(run.program.path()));
+      const QRegularExpression expected(QRegularExpression::wildcardToRegularExpression(pattern));
+      if (run.desktop.errors.size() != 1 || !expected.match(run.desktop.errors[0]).hasMatch())
+        wrong << QString(c.what) + ": " + run.desktop.errors.join(" | ");
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
   }
 
   void aLanguageThatIsNotThereLeavesTheWindowInEnglish() {
