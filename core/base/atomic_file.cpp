@@ -247,6 +247,16 @@ void removeLeftovers(const std::filesystem::path& target) {
 
 bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
+// Whether the target exists; one that is no regular file or read-only is
+// refused, the latter as Windows would refuse it too.
+bool existsReplaceable(const std::filesystem::path& target, struct stat& st) {
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) throw FileError(FileFailure::NotRegular, target, EINVAL);
+  if (exists && (isReadOnly(st) || ::access(target.c_str(), W_OK) != 0))
+    throw FileError(FileFailure::ReadOnly, target, EACCES);
+  return exists;
+}
+
 // Rewrites the target where it stands: for a writable file in a folder where
 // no new file can be made. Not atomic, but flushed before it returns, and the
 // room for the new content is claimed first: a full disk or a limit on file
@@ -267,15 +277,16 @@ void rewriteInPlace(const std::filesystem::path& target, std::string_view conten
 
 }  // namespace
 
+void requireReplaceable(const std::filesystem::path& requested) {
+  struct stat st {};
+  existsReplaceable(resolveLinks(requested), st);
+}
+
 void replaceFileAtomically(const std::filesystem::path& requested, std::string_view content,
                            const std::function<void(const std::filesystem::path&)>& beforeReplace) {
   const auto target = resolveLinks(requested);
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) throw FileError(FileFailure::NotRegular, target, EINVAL);
-  // A read-only file is never replaced, as Windows would not either.
-  if (exists && (isReadOnly(st) || ::access(target.c_str(), W_OK) != 0))
-    throw FileError(FileFailure::ReadOnly, target, EACCES);
+  const bool exists = existsReplaceable(target, st);
 
   std::string temporary;
   FileDescriptor fd(createTemporary(target, temporary));

@@ -18,6 +18,10 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content);
 // The same, handing the content over in pieces as it is read.
 bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece);
 
+// Throws the FileError that replaceFileAtomically refuses `target` with before
+// it writes anything: the file is there and no regular file, or read-only.
+void requireReplaceable(const std::filesystem::path& target);
+
 // Throws FileError (file_error.h) when the file cannot be replaced. beforeReplace, if
 // given, runs with the finished temporary file just before the rename.
 void replaceFileAtomically(const std::filesystem::path& target, std::string_view content,

@@ -48,7 +48,8 @@ void openWithPlugin(const std::filesystem::path& plugin, const std::string& file
 // empty Program Path leaves the old one, increment 0 shows as "1".
 void replaceWithLoaded(Document& document, sdk::Document loaded);
 
-// Calls Save of the plug-in with every row and the header.
+// Calls Save of the plug-in with every row and the header; a file there that
+// is no regular file or is read-only is refused before the plug-in is loaded.
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
                     std::int32_t increment);
 

@@ -157,6 +157,14 @@ void aDatabaseThatIsAFolder(Run& run, const test::TempDir& folder) {
   run.main().findChild<QAction*>("Database1")->trigger();
 }
 
+void savingOverAReadOnlyFile(Run& run, const test::TempDir& folder) {
+  test::copyPlugins(folder.path(), {"ex_cmd.dll"});
+  test::writeFile(folder / "saved.cmd", "kept");
+  std::filesystem::permissions(folder / "saved.cmd", std::filesystem::perms(0444));
+  run.desktop.chooseFiles({FileChoice{folder / "saved.cmd", 1}});
+  run.main().findChild<QAction*>("Save1")->trigger();
+}
+
 // The run is started with the batch file %1/a.cmd, read when its window shows.
 void aBatchFileArgumentThatIsAFolder(Run& run, const test::TempDir& folder) {
   std::filesystem::create_directory(folder / "a.cmd");
@@ -439,6 +447,9 @@ class LanguageSwitchTest : public QObject {
         {"Deutsch", "a database that is a folder", aDatabaseThatIsAFolder,
          "Die Programmdatenbank %1/Vantrell.mdb kann nicht ge\xC3\xB6"
          "ffnet werden: es ist keine regul\xC3\xA4re Datei"},
+        {"Deutsch", "saving over a read-only file", savingOverAReadOnlyFile,
+         "%1/saved.cmd ist schreibgesch\xC3\xBCtzt."},
+        {french, "saving over a read-only file", savingOverAReadOnlyFile, "%1/saved.cmd est en lecture seule."},
         {"Deutsch", "a batch file argument that is a folder", aBatchFileArgumentThatIsAFolder,
          "%1/a.cmd ist keine regul\xC3\xA4re Datei."},
         {"Nederlands", "a batch file argument that is a folder", aBatchFileArgumentThatIsAFolder,
