@@ -260,17 +260,24 @@ int runWithFileSizeLimit(rlim_t bytes, const std::function<int()>& fn) {
       fn);
 }
 
-TEST(ProfileFileFailure, FullDiskLeavesOldFileIntact) {
-  TempDir dir;
-  writeFile(dir / "Vantrell.ini", kOldContent);
-  const int result = runWithFileSizeLimit(16, [&] {
+// Runs write as on a disk with room for `bytes` per file: 0 when it reports
+// the failure, 1 when it reports success.
+int writeOnAFullDisk(rlim_t bytes, const std::function<void()>& write) {
+  return runWithFileSizeLimit(bytes, [&] {
     try {
-      ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", std::string(100, 'n'));
+      write();
       return 1;
     } catch (const ProfileWriteError&) {
       return 0;
     }
   });
+}
+
+TEST(ProfileFileFailure, FullDiskLeavesOldFileIntact) {
+  TempDir dir;
+  writeFile(dir / "Vantrell.ini", kOldContent);
+  const int result = writeOnAFullDisk(
+      16, [&] { ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", std::string(100, 'n')); });
   EXPECT_EQ(result, 0) << "1: write reported success";
   EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
   expectNoLeftovers(dir);
@@ -333,14 +340,8 @@ TEST(ProfileFileFailure, AFullDiskLeavesAFileInAReadOnlyFolderIntact) {
   std::filesystem::permissions(dir / "Vantrell.ini", std::filesystem::perms(0666));
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
   const int result = runUnprivileged([&] {
-    return runWithFileSizeLimit(40, [&] {
-      try {
-        ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", std::string(100, 'n'));
-        return 1;
-      } catch (const ProfileWriteError&) {
-        return 0;
-      }
-    });
+    return writeOnAFullDisk(
+        40, [&] { ProfileFile(dir / "Vantrell.ini").writeString("FormMain", "Title", std::string(100, 'n')); });
   });
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   EXPECT_EQ(result, 0) << "1: write reported success";
@@ -476,14 +477,8 @@ TEST(ProfileFileOnDisk, KeysWrittenAtOnceReplaceTheFileOnceOrNotAtAll) {
   const std::string written = "; kept\r\n[FormMain]\r\nTitle=Old\r\n\r\n[Version]\r\nProgram=6\r\nSerial=50\r\n";
 
   // Room for the file with Program, not with Serial as well.
-  const int result = runWithFileSizeLimit(kOldContent.size() + 30, [&] {
-    try {
-      ProfileFile(dir / "Vantrell.ini").writeAtOnce(values);
-      return 1;
-    } catch (const ProfileWriteError&) {
-      return 0;
-    }
-  });
+  const int result =
+      writeOnAFullDisk(kOldContent.size() + 30, [&] { ProfileFile(dir / "Vantrell.ini").writeAtOnce(values); });
   EXPECT_EQ(result, 0) << "1: write reported success";
   EXPECT_EQ(readFile(dir / "Vantrell.ini"), kOldContent);
   expectNoLeftovers(dir);
