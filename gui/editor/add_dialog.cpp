@@ -34,8 +34,11 @@ QPushButton* button(const char* name, const QString& caption, int x, QWidget* pa
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setGeometry(x, 94, 75, 25);
-  // Enter in a field moves on; only a focused button answers Enter.
-  b->setAutoDefault(true);
+  // The dialog has no default button, not even one drawn as such: Enter in
+  // a field moves on, and only a focused button answers Enter (see
+  // eventFilter). Qt would make the first of its buttons the default.
+  b->setAutoDefault(false);
+  b->installEventFilter(parent);
   return b;
 }
 
@@ -154,6 +157,10 @@ bool TfrmAdd::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && !offerPicked_) showTypedParameters();
   }
   if (!isEnter(event)) return QDialog::eventFilter(watched, event);
+  if (watched == bttnAdd_ || watched == Button1_) {
+    static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
   QAbstractItemView* offers = edParam_->completer()->popup();
   if (watched == offers) {
     // Enter on an offer the user moved to picks it; otherwise it moves on

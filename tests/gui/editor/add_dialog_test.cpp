@@ -169,6 +169,42 @@ class AddDialogTest : public QObject {
     dialog->hide();
   }
 
+  // No button is the dialog's default, drawn as one, at any step; Enter
+  // presses the focused one.
+  void noButtonIsTheDefaultAndEnterPressesTheFocusedOne_data() {
+    QTest::addColumn<int>("tabsFromParameters");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::newRow("Add") << 0 << 1;
+    QTest::newRow("Cancel") << 1 << 0;
+  }
+  void noButtonIsTheDefaultAndEnterPressesTheFocusedOne() {
+    QFETCH(int, tabsFromParameters);
+    QFETCH(int, rowsAdded);
+    Editor editor;
+    QList<QPushButton*> defaults;
+    editor.whileDialogShows([&] {
+      TfrmAdd& d = editor.add();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      const auto record = [&] {
+        for (auto* b : d.findChildren<QPushButton*>())
+          if (b->isDefault()) defaults << b;
+      };
+      record();
+      type(d, "Setup");
+      press(d, Qt::Key_Return);
+      record();
+      press(d, Qt::Key_Return);
+      press(d, Qt::Key_Return);
+      record();
+      for (int i = 0; i < tabsFromParameters; ++i) press(d, Qt::Key_Tab);
+      record();
+      press(d, Qt::Key_Return);
+    });
+    editor.action("Normal2")->trigger();
+    QCOMPARE(defaults, QList<QPushButton*>{});
+    QCOMPARE(editor.rows(), rowsAdded);
+  }
+
   void closingTheAddDialogCancelsIt() {
     Editor editor;
     editor.whileDialogShows([&editor] {
