@@ -81,11 +81,10 @@ struct DatabaseEditor : Editor {
   // names); a dialog still open afterwards is cancelled so no test hangs.
   void whileShown(QDialog& dialog, std::function<void()> steps) {
     shownSteps = false;
-    QTimer::singleShot(0, &dialog, [this, &dialog, steps] {
+    Editor::whileShown(dialog, [this, &dialog, steps] {
       if (&dialog == &from()) QTRY_VERIFY(from().namesListed());
       shownSteps = true;
       steps();
-      if (dialog.isVisible()) dialog.reject();
     });
   }
   void choose(const char* menuAction) { action(menuAction)->trigger(); }

@@ -79,13 +79,26 @@ struct Editor {
 
   // Runs steps once the dialog is up; a failed check still ends the dialog
   // so the test reports instead of hanging.
-  void whileDialogShows(std::function<void()> steps) {
-    QTimer::singleShot(0, &add(), [this, steps] {
+  void whileDialogShows(std::function<void()> steps) { whileShown(add(), std::move(steps)); }
+
+  // Steps for a dialog that is not up when they run, or that never comes up
+  // before the editor goes, fail the test: their checks must not be passed
+  // over unseen.
+  void whileShown(QDialog& dialog, std::function<void()> steps) {
+    ++stepsWaiting;
+    QTimer::singleShot(0, &dialog, [this, &dialog, steps] {
+      --stepsWaiting;
+      QVERIFY2(dialog.isVisible(), "the dialog the steps were for is not showing");
       steps();
-      if (add().isVisible()) add().reject();
+      if (dialog.isVisible()) dialog.reject();
     });
   }
+  ~Editor() {
+    if (stepsWaiting > 0 && !QTest::currentTestFailed())
+      QTest::qFail("the dialog the steps were for never showed", __FILE__, __LINE__);
+  }
 
+  int stepsWaiting = 0;
   TempDir folder;
   ScriptedDesktop desktop;
   std::unique_ptr<EditorWindows> windows;
