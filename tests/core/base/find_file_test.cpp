@@ -330,11 +330,15 @@ TEST_F(FindFileFolder, MessagesAreHandledAfterEveryEntryAndCancelStops) {
   EXPECT_EQ(reported, 1);
   EXPECT_EQ(cancels, 1);
 
+  // A program that is closing stops the search after the entry at hand,
+  // whichever comes first (it may be "." and report nothing).
   reported = 0;
+  pumped = 0;
   finder.Terminating = [] { return true; };
   finder.OnFileFound = [&](TFindFile&, const std::string&, const std::string&, const std::string&, TFileType, TDateTime,
                            TDateTime, TDateTime, std::uint32_t) { ++reported; };
   finder.Execute();
+  EXPECT_EQ(pumped, 1);
   EXPECT_LE(reported, 1);
 }
 
