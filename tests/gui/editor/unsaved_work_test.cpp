@@ -35,12 +35,17 @@ class UnsavedWorkTest : public QObject {
  private slots:
   void dismissingTheSaveQuestionKeepsEverything_data() {
     QTest::addColumn<Command>("command");
+    // What the command does once answered No: close the window, or leave
+    // this many rows after asking for this many files (all cancelled).
     QTest::addColumn<bool>("closes");
-    QTest::newRow("File > Exit") << Command([](Editor& e) { e.action("Exit1")->trigger(); }) << true;
-    QTest::newRow("close box") << Command([](Editor& e) { e.main().close(); }) << true;
-    QTest::newRow("New > Vantrell.cmd") << Command([](Editor& e) { e.action("Vantrellcmd1")->trigger(); }) << false;
-    QTest::newRow("New > XPLode") << Command([](Editor& e) { e.action("XPLode1")->trigger(); }) << false;
-    QTest::newRow("Open") << Command([](Editor& e) { e.action("Open1")->trigger(); }) << false;
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<int>("filesAskedFor");
+    QTest::newRow("File > Exit") << Command([](Editor& e) { e.action("Exit1")->trigger(); }) << true << 1 << 0;
+    QTest::newRow("close box") << Command([](Editor& e) { e.main().close(); }) << true << 1 << 0;
+    QTest::newRow("New > Vantrell.cmd") << Command([](Editor& e) { e.action("Vantrellcmd1")->trigger(); }) << false << 0
+                                        << 0;
+    QTest::newRow("New > XPLode") << Command([](Editor& e) { e.action("XPLode1")->trigger(); }) << false << 0 << 0;
+    QTest::newRow("Open") << Command([](Editor& e) { e.action("Open1")->trigger(); }) << false << 1 << 1;
   }
   void dismissingTheSaveQuestionKeepsEverything() {
     QFETCH(Command, command);
@@ -66,11 +71,14 @@ class UnsavedWorkTest : public QObject {
 
     // The same command answered No still goes ahead: only the dismissal is new.
     QFETCH(bool, closes);
+    QFETCH(int, rowsLeft);
+    QFETCH(int, filesAskedFor);
     editor.desktop.answer({false});
     editor.desktop.chooseFiles({std::nullopt});
     command(editor);
     QCOMPARE(editor.main().isVisible(), !closes);
-    if (!closes && editor.desktop.dialogs.empty()) QCOMPARE(editor.rows(), 0);
+    QCOMPARE(editor.rows(), rowsLeft);
+    QCOMPARE(static_cast<int>(editor.desktop.dialogs.size()), filesAskedFor);
   }
 
   void dismissingTheQuestionOfUpdateDatabaseKeepsTheEditorOpen() {
