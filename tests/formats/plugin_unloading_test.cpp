@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,7 +58,11 @@ TEST(PluginUnloading, EveryShippedPluginIsGoneAfterItsCall) {
   EXPECT_FALSE(loadWithPlugin(kProgramFolder / "im_winget.dll", winget.string()).rows.empty());
   EXPECT_FALSE(stillLoaded(kProgramFolder / "im_winget.dll"));
 
+  // Listing the plug-ins for the dialog loads each one to ask for its filter.
   const PluginSearch search = searchPlugins(kProgramFolder, PluginKind::Import, {});
+  std::vector<std::string> listed = search.files;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"im_cmd.dll", "im_json.dll", "im_unattend.dll", "im_winget.dll"}));
   for (const std::string& name : search.files) EXPECT_FALSE(stillLoaded(kProgramFolder / name)) << name;
 }
 
