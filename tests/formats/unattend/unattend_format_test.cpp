@@ -43,13 +43,14 @@ TEST(UnattendFormat, CommandsAndDescriptionsReadBack) {
     const Document written = generate.document(12, false);
     const Document read = unattendformat::read(unattendformat::write(written, ""));
     ASSERT_EQ(test::commandLines(read), test::commandLines(written, written.programPath)) << "seed " << seed;
-    // A description equal to the one before reads back as "*", as the writer repeats an entry's.
+    // Every command carries its entry's description, which a "*" row
+    // repeats; a description equal to the one before reads back as "*".
+    std::string entry, before;
     for (std::size_t i = 0; i < read.rows.size(); ++i) {
-      const std::string& description = written.rows[i].description;
-      const bool repeats = i > 0 && !description.empty() && description == written.rows[i - 1].description;
-      if (description != "*" && !repeats) {
-        ASSERT_EQ(read.rows[i].description, description) << "seed " << seed << " row " << i;
-      }
+      if (written.rows[i].description != "*") entry = written.rows[i].description;
+      ASSERT_EQ(read.rows[i].description, !before.empty() && before == entry ? "*" : entry)
+          << "seed " << seed << " row " << i;
+      before = entry;
     }
   }
 }
