@@ -18,12 +18,6 @@
 #include "gui/common/text_field.h"
 
 namespace vantrell {
-namespace {
-
-// The longest the window goes without answering while the names are read.
-constexpr int kSliceMilliseconds = 15;
-
-}  // namespace
 
 TfrmFromDatabase::TfrmFromDatabase(DatabaseDialogEnvironment environment, QWidget* parent)
     : ProgramDialog(std::move(environment), settings::Dialog::FromDatabase, "frmFromDatabase", "Add from Database",
@@ -91,7 +85,7 @@ void TfrmFromDatabase::fillNames() {
       QString text = toQt(name);
       QString key = text.toCaseFolded();
       sorted.emplace(std::move(key), std::pair{std::move(text), std::move(place)});
-      if ((sorted.size() & 255) != 0 || slice.elapsed() < kSliceMilliseconds) return true;
+      if ((sorted.size() & 255) != 0 || slice.elapsed() < longestWait_.count()) return true;
       QApplication::processEvents();
       // Closing the dialog ends the reading; the table may be closed next.
       closed = !isVisible() || !tblPrograms_.active();

@@ -4,6 +4,7 @@
 // Every entry of the name box stands for its own record, so of two programs
 // of one name each entry shows its own.
 
+#include <chrono>
 #include <vector>
 
 #include "core/database/database_connection.h"
@@ -30,6 +31,9 @@ class TfrmFromDatabase : public ProgramDialog {
   ProgramRecord chosenProgram() const;
   // True once the name box lists every name of this showing.
   bool namesListed() const { return namesListed_; }
+  // The longest the window goes without answering while the names are read;
+  // with none it answers between every few hundred names, however fast they come.
+  void setLongestWait(std::chrono::milliseconds wait) { longestWait_ = wait; }
 
  signals:
   void namesFilled();
@@ -49,6 +53,7 @@ class TfrmFromDatabase : public ProgramDialog {
   DatabaseConnection ADOConnection1_;
   DatabaseTable tblPrograms_;
   bool namesListed_ = false;
+  std::chrono::milliseconds longestWait_{15};
 };
 
 }  // namespace vantrell

@@ -352,6 +352,8 @@ class DatabaseDialogsTest : public QObject {
     bool typedWhileFilling = false;
     int listed = 0;
     QString textWhenListed;
+    // However fast this machine reads them, the names come in many slices.
+    editor.from().setLongestWait(std::chrono::milliseconds(0));
     QTimer::singleShot(0, &editor.from(), [&] {
       // Queued behind the dialog's own start of the list, so it runs while the list fills.
       QTimer::singleShot(0, &editor.from(), [&] {
