@@ -487,6 +487,8 @@ class LanguageSwitchTest : public QObject {
     QCOMPARE(run.find<QLineEdit>(&run.main(), "edTitle")->text(), toQt(run.main().document().header().title));
     QCOMPARE(run.find<QComboBox>(&run.main(), "edProgPath")->currentText(),
              toQt(run.main().document().header().programPath));
+    // Neither is taken into the document: it keeps the header it started with.
+    QCOMPARE(run.main().document().header(), (DocumentHeader{"Installing Programs", "", "1", false}));
     QVERIFY(!run.main().unsavedChanges());
   }
 
