@@ -313,8 +313,13 @@ class LanguageLayoutTest : public QObject {
         QCoreApplication::processEvents();
         const auto seen = placesAndTexts(run.editorWindows());
         for (const auto& [control, place] : atStart[to])
-          if (seen.count(control) && seen.at(control) != place)
+          if (!seen.count(control))
+            faults += QString("%1 to %2: %3 is not shown, at a start %4\n").arg(from, to, control, place);
+          else if (seen.at(control) != place)
             faults += QString("%1 to %2: %3 is %4, at a start %5\n").arg(from, to, control, seen.at(control), place);
+        for (const auto& [control, place] : seen)
+          if (!atStart[to].count(control))
+            faults += QString("%1 to %2: %3 is %4, at a start not shown\n").arg(from, to, control, place);
       }
     if (!faults.isEmpty()) qWarning("%s", qPrintable(faults));
     QVERIFY(faults.isEmpty());
