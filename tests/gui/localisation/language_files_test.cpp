@@ -156,9 +156,9 @@ class LanguageFilesTest : public QObject {
       QVERIFY2(!bytes.starts_with("\xEF\xBB\xBF"), name);
       QVERIFY2(isValidUtf8(bytes), name);
       const TbsINIFile file(path);
+      std::set<std::uint32_t> seen;
       for (const auto& section : file.Sections()) {
         if (section.name == "ResourceStrings") {
-          std::set<std::uint32_t> seen;
           for (const auto& entry : section.entries) {
             const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(std::string(TextBefore('_', entry.key))));
             QVERIFY2(known.count(id), (std::string(name) + ": " + entry.key).c_str());
@@ -168,12 +168,6 @@ class LanguageFilesTest : public QObject {
                        ("English.lng words " + entry.key + " otherwise").c_str());
             seen.insert(id);
           }
-          // A translation made elsewhere may leave a new message to the English
-          // built in; the files we ship word every one.
-          std::string missing;
-          for (const auto& [id, text] : known)
-            if (!seen.count(id)) missing += " " + std::to_string(id);
-          QVERIFY2(missing.empty(), (std::string(name) + " lacks" + missing).c_str());
           continue;
         }
         QVERIFY2(roots.count(section.name), (std::string(name) + ": [" + section.name + "]").c_str());
@@ -186,6 +180,12 @@ class LanguageFilesTest : public QObject {
             QVERIFY2(!DecodeValue(entry.value).empty(), where.c_str());
         }
       }
+      // A translation made elsewhere may leave a new message to the English
+      // built in; the files we ship word every one.
+      std::string missing;
+      for (const auto& [id, text] : known)
+        if (!seen.count(id)) missing += " " + std::to_string(id);
+      QVERIFY2(missing.empty(), (std::string(name) + " lacks" + missing).c_str());
     }
   }
 
