@@ -94,14 +94,13 @@ class HelpTest : public QObject {
 
     if (shown.isEmpty()) {
       QVERIFY(editor.desktop.opened.empty());
-      QCOMPARE(editor.desktop.errors.size(), 1);
       const QString html = QString::fromStdString((editor.folder.path() / kHtmlGuide).string());
-      QVERIFY2(editor.desktop.errors[0].contains(html + " is missing") ||
-                   editor.desktop.errors[0].contains("nor " + html + " exists"),
-               qPrintable(editor.desktop.errors[0]));
-      QVERIFY2(
-          editor.desktop.errors[0].contains(QString::fromStdString((editor.folder / compiled.toStdString()).string())),
-          qPrintable(editor.desktop.errors[0]));
+      const QString compiledFile = QString::fromStdString((editor.folder / compiled.toStdString()).string());
+      // Without a viewer the compiled guide does not count: only the HTML one is missing.
+      const QString missing =
+          viewer ? "The user guide is missing: neither " + compiledFile + " nor " + html + " exists."
+                 : "The user guide " + html + " is missing, and no program on this desktop shows " + compiledFile + ".";
+      QCOMPARE(editor.desktop.errors, QStringList{missing});
     } else {
       QVERIFY2(editor.desktop.errors.isEmpty(), qPrintable(editor.desktop.errors.join('\n')));
       QCOMPARE(editor.desktop.opened, std::vector<std::filesystem::path>{editor.folder / shown.toStdString()});
