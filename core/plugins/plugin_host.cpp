@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/base/atomic_file.h"
 #include "core/base/find_file.h"
 #include "core/localisation/message.h"
 #include "core/plugins/plugin_library.h"
@@ -233,9 +232,6 @@ void replaceWithLoaded(Document& document, sdk::Document loaded) {
 
 void saveWithPlugin(const std::filesystem::path& plugin, const std::string& fileName, const Document& document,
                     std::int32_t increment) {
-  // Refused here for every plug-in, as the shipped ones refuse it: what a
-  // plug-in reports itself reaches the window only as the text it wrote.
-  requireReplaceable(fileName);
   const DocumentHeader& header = document.header();
   TextVariable file(sdk::makeText(fileName));
   RowsVariable rows(blocksOf(document));

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include "core/base/atomic_file.h"
 #include "core/base/profile_file.h"
 #include "core/localisation/message.h"
 #include "core/plugins/plugin_host.h"
@@ -59,6 +60,9 @@ SaveResult TfrmMain::saveOrThrow() {
   const auto plugin = pluginForFilter(env_.programFolder, search, choice->filterIndex, PluginKind::Export);
   // The increment as a number: what its text says, or its lower bound 1.
   const std::int32_t increment = parseProfileInteger(document_.header().increment).value_or(1);
+  // Refused here for every plug-in, as the shipped ones refuse it: what a
+  // plug-in reports itself reaches the window only as the text it wrote.
+  requireReplaceable(choice->path);
   saveWithPlugin(plugin, choice->path.string(), document_, increment);
   document_.setUnsavedChanges(false);
   documentFileName_ = QString::fromStdString(choice->path.string());
