@@ -1,6 +1,7 @@
 #include "gui/localisation/qt_texts.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 
 #include "gui/common/qt_text.h"
@@ -10,12 +11,22 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Looking a name up goes through every locale Qt knows, several hundred; a
+// language chosen again (the menu is used back and forth) is looked up once.
+std::optional<QLocale> knownLocaleNamed(const QString& language) {
+  static QHash<QString, std::optional<QLocale>> found;
+  const QString key = language.toCaseFolded();
+  auto at = found.constFind(key);
+  if (at == found.constEnd()) at = found.insert(key, localeNamed(language));
+  return *at;
+}
+
 // Qt's catalogue for the language, or none where Qt's own English serves or
 // the catalogue is not installed.
 std::unique_ptr<QTranslator> catalogueFor(const QString& language) {
   // Qt's texts are written in English; naming it needs no search.
   if (language.isEmpty() || sameName(language, "English")) return nullptr;
-  const std::optional<QLocale> locale = localeNamed(language);
+  const std::optional<QLocale> locale = knownLocaleNamed(language);
   if (!locale || locale->language() == QLocale::English) return nullptr;
   auto catalogue = std::make_unique<QTranslator>();
   if (!catalogue->load(*locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return nullptr;
