@@ -169,7 +169,7 @@ void TfrmMain::buildWindow() {
   openMenuByDropDownKeys(*bttnAdd);
   connect(bttnAdd, &QToolButton::clicked, this, [this] { run([this] { bttnAddClick(); }); });
   actionButton("bttnEdit", actEdit_, 88, Panel2);
-  bttnDelete_ = actionButton("bttnDelete", actDelete_, 168, Panel2);
+  actionButton("bttnDelete", actDelete_, 168, Panel2);
   actionButton("bttnDuplicate", actDuplicate_, 248, Panel2);
   column->addWidget(Panel2);
   setCentralWidget(central);
@@ -307,14 +307,15 @@ void TfrmMain::actEditExecute() {
 void TfrmMain::actDeleteExecute() {
   const auto row = selectedRow();
   if (!row || !env_.desktop.confirm(this, toQt(LoadResString(res::kDeleteQuestion)))) return;
-  // The Delete button goes disabled with the selection; the focus it had
-  // goes to the list rather than on to whatever control comes next.
-  const bool fromButton = focusWidget() == bttnDelete_;
+  // The row buttons go disabled with the selection; one that had the focus
+  // (Delete itself, or another when the Edit menu deletes) leaves it to the
+  // list rather than to whatever control comes next.
+  QWidget* const focused = focusWidget();
   // Cleared first: a view losing its current row makes the next row current
   // and selected, which screen readers would be told of.
   lvProg_->clearKeepingPlace();
   document_.remove(*row);
-  if (fromButton) lvProg_->setFocus();
+  if (focused && !focused->isEnabled()) lvProg_->setFocus();
 }
 
 void TfrmMain::actDuplicateExecute() {

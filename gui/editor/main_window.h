@@ -19,7 +19,6 @@
 
 class QAction;
 class QMenu;
-class QPushButton;
 class QToolButton;
 
 namespace vantrell {
@@ -144,7 +143,6 @@ class TfrmMain : public QMainWindow {
   CommandListModel* model_ = nullptr;
   TframeVantrell* frameVantrell1_ = nullptr;
   CommandListView* lvProg_ = nullptr;
-  QPushButton* bttnDelete_ = nullptr;
   QAction* actEdit_ = nullptr;
   QAction* actDelete_ = nullptr;
   QAction* actDuplicate_ = nullptr;

@@ -137,19 +137,38 @@ class KeyboardTest : public QObject {
     QCOMPARE(shown, QString("Add Command"));
   }
 
-  // Space on the focused Delete button: the button goes disabled with the
-  // selection, and the focus goes to the list at the deleted row's place.
-  void deleteByItsButtonLeavesTheFocusInTheList() {
+  // The row buttons go disabled with the selection. One that had the focus,
+  // the Delete button pressed by Space or another when the Edit menu
+  // deletes, leaves it to the list at the deleted row's place; the focus
+  // anywhere else stays there.
+  void deleteLeavesTheFocusOfADisabledButtonToTheList_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<bool>("toList");
+    QTest::newRow("Space on the Delete button") << "bttnDelete" << false << true;
+    QTest::newRow("the menu, from the Edit button") << "bttnEdit" << true << true;
+    QTest::newRow("the menu, from the Duplicate button") << "bttnDuplicate" << true << true;
+    QTest::newRow("the menu, from the up arrow") << "bttnUp" << true << true;
+    QTest::newRow("the menu, from the Title field") << "edTitle" << true << false;
+  }
+  void deleteLeavesTheFocusOfADisabledButtonToTheList() {
+    QFETCH(QString, focused);
+    QFETCH(bool, byMenu);
+    QFETCH(bool, toList);
     Editor editor;
     fill(editor, 4);
     showActive(editor);
     editor.select(1);
-    auto* button = editor.control<QPushButton>("bttnDelete");
-    button->setFocus();
+    auto* start = editor.main().findChild<QWidget*>(focused);
+    start->setFocus();
     editor.desktop.answer({true});
-    QTest::keyClick(button, Qt::Key_Space);
+    if (byMenu)
+      editor.action("Delete1")->trigger();
+    else
+      QTest::keyClick(start, Qt::Key_Space);
     QCOMPARE(editor.rows(), 3);
-    QCOMPARE(QApplication::focusWidget(), editor.list());
+    QCOMPARE(QApplication::focusWidget(), toList ? static_cast<QWidget*>(editor.list()) : start);
+    if (!toList) return;
     QTest::keyClick(editor.list(), Qt::Key_Down);
     QCOMPARE(editor.row(editor.selected()).description, std::string("d3"));
   }
