@@ -24,10 +24,6 @@ std::size_t commentLength(std::string_view text, std::size_t at) {
   return 0;
 }
 
-bool isBareCr(std::string_view text, std::size_t at) {
-  return at < text.size() && text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n');
-}
-
 // Where the next character that is no blank and in no comment stands.
 std::size_t nextSignificant(std::string_view text, std::size_t at) {
   while (at < text.size()) {
@@ -41,10 +37,17 @@ std::size_t nextSignificant(std::string_view text, std::size_t at) {
   return at;
 }
 
-// Hand-edited lists often keep a comma before "]" or "}", also where the last
-// entry was commented out; it is dropped (outside strings and comments) so
-// that the library's strict parser takes the rest.
-std::string withoutTrailingCommas(std::string_view text) {
+// A bare CR (files of old editors) as a line feed: the parser counts lines
+// by line feeds alone, and the place of a mistake is to be the line shown.
+void appendWithLineFeeds(std::string& out, std::string_view text, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i)
+    out += text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') ? '\n' : text[i];
+}
+
+// The text for the library's strict parser. Hand-edited lists often keep a
+// comma before "]" or "}", also where the last entry was commented out; it is
+// dropped (outside strings and comments). Every character keeps its place.
+std::string parsableText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   bool inString = false;
@@ -59,14 +62,8 @@ std::string withoutTrailingCommas(std::string_view text) {
       continue;
     }
     if (const std::size_t comment = commentLength(text, i)) {
-      const bool lineComment = text[i + 1] == '/';
-      out.append(text.substr(i, comment));
+      appendWithLineFeeds(out, text, i, comment);
       i += comment - 1;
-      // The library's parser ends a line comment only at a line feed.
-      if (lineComment && isBareCr(text, i + 1)) {
-        out += '\n';
-        ++i;
-      }
       continue;
     }
     if (c == '"') inString = true;
@@ -77,7 +74,7 @@ std::string withoutTrailingCommas(std::string_view text) {
         continue;
       }
     }
-    out += c;
+    appendWithLineFeeds(out, text, i, 1);
   }
   return out;
 }
@@ -204,14 +201,15 @@ sdk::LoadedDocument read(const std::string& text) {
   return loaded;
 }
 
-sdk::Document readTolerantly(std::string_view text) {
+sdk::Document readTolerantly(std::string_view original) {
+  const std::string text = parsableText(original);
   // The parser would take a zero byte for the end of the text and read only
   // what stands before it.
-  if (const auto zero = text.find('\0'); zero != std::string_view::npos)
+  if (const auto zero = text.find('\0'); zero != std::string::npos)
     wrongShape("a zero byte, which JSON cannot hold, stands at " + lineAndColumn(text, zero));
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(withoutTrailingCommas(text), nullptr, true, true);
+    json = nlohmann::json::parse(text, nullptr, true, true);
   } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number too large for any type
     std::string message = error.what();
     const auto tag = message.find("] ");

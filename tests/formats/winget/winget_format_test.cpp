@@ -49,12 +49,31 @@ TEST(WingetFormat, TakesAHandEditedListAsItIs) {
                                       install("Contoso.Tool", "")}));
 }
 
-// Old editors end lines with a bare CR; a line comment ends there too.
-TEST(WingetFormat, ALineCommentEndsAtEveryKindOfLineBreak) {
-  for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+// Old editors end lines with a bare CR: a line comment ends there too, and a
+// mistake is placed on the line the editor shows, also past a comment of
+// several lines.
+TEST(WingetFormat, EveryKindOfLineBreakEndsALine) {
+  for (const std::string lineBreak : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(lineBreak));
     const std::string text = std::string(R"({"Sources": [{"Packages": [ // the tools)") + lineBreak +
                              R"({"PackageIdentifier": "A.B"}, // last)" + lineBreak + "]}]}" + lineBreak;
-    EXPECT_EQ(readWinget(text).rows, std::vector<Row>{install("A.B", "")}) << testing::PrintToString(lineBreak);
+    EXPECT_EQ(readWinget(text).rows, std::vector<Row>{install("A.B", "")});
+    const struct {
+      std::string text;
+      const char* place;
+    } mistakes[] = {
+        {"{ // a list" + lineBreak + "/* one" + lineBreak + "two */ \"Sources\": [" + lineBreak + "{]}",
+         "line 4, column 2"},
+        {"{" + lineBreak + lineBreak + '\0', "line 3, column 1"},
+    };
+    for (const auto& mistake : mistakes) {
+      try {
+        readWinget(mistake.text);
+        ADD_FAILURE() << "read: " << mistake.text;
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(mistake.place), std::string::npos) << error.what();
+      }
+    }
   }
 }
 
