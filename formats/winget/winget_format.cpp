@@ -96,6 +96,13 @@ bool isPlainName(std::string_view name) {
   return true;
 }
 
+// What is wrong with a name isPlainName refuses, for its message.
+std::string faultOf(std::string_view name, const char* kind) {
+  if (name.empty()) return "is empty";
+  if (name.front() == '-') return "starts with a hyphen, which winget would take for an option";
+  return std::string("holds characters ") + kind + " cannot hold";
+}
+
 const nlohmann::json* member(const nlohmann::json& object, const char* name) {
   const auto found = object.find(name);
   return found == object.end() ? nullptr : &*found;
@@ -232,7 +239,7 @@ sdk::Document readTolerantly(std::string_view original) {
         if (!name->is_string()) wrongShape("the \"Name\" of " + where + " is no text");
         sourceName = name->get<std::string>();
         if (!sourceName.empty() && !isPlainName(sourceName))
-          wrongShape("the source name \"" + sourceName + "\" holds characters a source name cannot hold, or starts with a hyphen");
+          wrongShape("the source name \"" + sourceName + "\" " + faultOf(sourceName, "a source name"));
       }
     }
     const nlohmann::json* packages = member(source, "Packages");
@@ -246,7 +253,7 @@ sdk::Document readTolerantly(std::string_view original) {
       if (!id || !id->is_string()) wrongShape(which + " has no \"PackageIdentifier\" text");
       const std::string identifier = id->get<std::string>();
       if (!isPlainName(identifier))
-        wrongShape("the identifier \"" + identifier + "\" of " + which + " holds characters an identifier cannot hold, or starts with a hyphen");
+        wrongShape("the identifier \"" + identifier + "\" of " + which + " " + faultOf(identifier, "an identifier"));
       std::string parameters = "install --id " + identifier + std::string(kInstallFlags);
       if (!sourceName.empty()) parameters += " --source " + sourceName;
       document.rows.push_back(sdk::Row{"Installing " + identifier, "winget", std::move(parameters)});
