@@ -8,7 +8,8 @@
 namespace vantrell {
 
 // "line L, column C" of the byte at offset (both counted from 1, columns in
-// bytes); an offset beyond the text stands at its end.
+// bytes; a line ends at LF, CR LF or a CR alone); an offset beyond the text
+// stands at its end.
 std::string lineAndColumn(std::string_view text, std::size_t offset);
 
 }  // namespace vantrell

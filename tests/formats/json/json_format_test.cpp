@@ -128,6 +128,7 @@ TEST(JsonFormat, AnythingButTheShapeIsRefusedWithItsLineAndColumn) {
       {"{\"cmdow\": 18446744073709551616}", "\"cmdow\" holds a number, which"},
       // A number is placed on its own line, though the parser reads past its end.
       {"{\n  \"title\": \"\",\n  \"increment\": 3000000000\n}\n", "(line 3, column 26)"},
+      {"{\r  \"title\": \"\",\r  \"increment\": 3000000000\r}\r", "(line 3, column 26)"},
       {"{\n \"title\": \"\",\n \"cmdow\": 0\n}", "(line 3, column 12)"},
       {"{\"rows\": [\n  {\"description\": \"d\", \"programFile\": \"p\", \"parameters\": 5\n  }\n]}\n", "(line 2,"},
       {"{\"rows\": {}}", "\"rows\" holds an object"},

@@ -370,6 +370,8 @@ TEST(UnattendFormat, AReadingErrorNamesTheLineAndColumnAsWritten) {
     const char* position;
   } cases[] = {
       {"<unattend\n  a=\"x\ny\"\n>\r\n<settings\n>text &amp;\r\nmore</settings\n>\n  <x></y>", "(line 9, column 8)"},
+      // The same with a CR alone for every line feed, as old editors end lines.
+      {"<unattend\r  a=\"x\ry\"\r>\r\n<settings\r>text &amp;\r\nmore</settings\r>\r  <x></y>", "(line 9, column 8)"},
       {"<FirstLogonCommands\n><b\n/>\n<c\nx=1/></FirstLogonCommands>", "(line 5, column 3)"},
       {"<a>", "(line 1, column 3)"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9\xE9\xE9\xE9\xE9\xE9\n<b></c></a>",
