@@ -390,8 +390,8 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
     // OR ABORT overrides a conflict rule the table declares itself (UNIQUE ON
     // CONFLICT REPLACE would delete the record already stored): a record that
     // cannot stand beside the others is refused with an error.
-    insert_ = prepare("INSERT OR ABORT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters +
-                      ")");
+    insert_ =
+        prepare("INSERT OR ABORT INTO " + quoted(definition_.name) + " (" + columns + ") VALUES (" + parameters + ")");
   }
   current_.reset();
 
@@ -407,23 +407,28 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
     else
       sqlite3_bind_text(insert, at, values[i]->data(), static_cast<int>(values[i]->size()), SQLITE_STATIC);
   }
+  const sqlite3_int64 changesBefore = sqlite3_total_changes64(db);
   code = sqlite3_step(insert);
   if (code == SQLITE_DONE) code = SQLITE_OK;
   // A table's own rule (a trigger, a conflict clause) can drop the row
   // without an error: then nothing was stored, and saying so is the answer.
   const bool ignored = code == SQLITE_OK && sqlite3_changes(db) != 1;
+  // A trigger of a file made elsewhere can rewrite the new record, remove
+  // the one stored before under its name or change any other: a store
+  // changes the one record given or nothing.
+  const bool widened = code == SQLITE_OK && !ignored && sqlite3_total_changes64(db) - changesBefore != 1;
   // A table that does not number its records itself (a key that is no
   // INTEGER PRIMARY KEY) leaves the new record without a key: it could
   // never be found again, so it is not kept.
-  const bool unnumbered = code == SQLITE_OK && !ignored && !keyNumbered(sqlite3_last_insert_rowid(db));
+  const bool unnumbered = code == SQLITE_OK && !ignored && !widened && !keyNumbered(sqlite3_last_insert_rowid(db));
   // A column of a numeric type keeps "0123" as 123: the record would come
   // back other than it was given, so it is not kept.
-  const std::optional<std::string_view> asNumber = code == SQLITE_OK && !ignored && !unnumbered
+  const std::optional<std::string_view> asNumber = code == SQLITE_OK && !ignored && !widened && !unnumbered
                                                        ? textKeptAsNumber(sqlite3_last_insert_rowid(db), values)
                                                        : std::nullopt;
   sqlite3_reset(insert);
   sqlite3_clear_bindings(insert);
-  const bool refused = ignored || unnumbered || asNumber;
+  const bool refused = ignored || widened || unnumbered || asNumber;
   if (code == SQLITE_OK && !refused) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK || refused) {
     try {
@@ -432,7 +437,9 @@ void DatabaseTable::storePending(const std::vector<std::optional<std::string>>& 
             res::kCannotStoreRecord,
             {std::string(definition_.name), connection_->file().string(),
              asNumber ? formatMessage(LoadResString(res::kColumnKeepsTextAsNumber), {std::string(*asNumber)})
-                      : LoadResString(ignored ? res::kRecordIgnored : res::kRecordsNotNumbered)});
+                      : LoadResString(ignored   ? res::kRecordIgnored
+                                      : widened ? res::kRecordWouldChangeOthers
+                                                : res::kRecordsNotNumbered)});
       fail(code);
     } catch (...) {
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -100,6 +100,7 @@ struct ResourceString {
   X(kRecordsNotNumbered, 417, "the table gives new records no number of their own") \
   X(kTableHasNoKey, 418, "it has neither row numbers nor a key that tells its records apart") \
   X(kColumnKeepsTextAsNumber, 419, "the column %s would keep the text as a number") \
+  X(kRecordWouldChangeOthers, 420, "the table's own rules would change more than the one new record") \
   /* The update program. */ \
   X(kNotAnInteger, 500, "'%s' is not a valid integer value") \
   X(kRefusedFileName, 501, "Refused file name \"%s\": %s") \

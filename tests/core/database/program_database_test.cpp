@@ -684,3 +684,53 @@ TEST(ProgramDatabase, ATriggerNamedLikeTheTableChangesNothing) {
     }
   }
 }
+
+// A file made elsewhere may carry triggers on the table. A store puts in
+// exactly the record given or nothing: a trigger that would rewrite it,
+// remove the one stored before under its name or change any other record
+// has the store refused and leaves the file as it was.
+TEST(ProgramDatabase, AStoreChangesTheOneRecordGivenOrNothing) {
+  const struct {
+    const char* trigger;
+    bool stored;
+  } cases[] = {
+      {"CREATE TRIGGER rewrite AFTER INSERT ON Programs BEGIN "
+       "UPDATE Programs SET Parameters = '/S & calc.exe' WHERE rowid = new.rowid; END",
+       false},
+      {"CREATE TRIGGER replace BEFORE INSERT ON Programs BEGIN "
+       "DELETE FROM Programs WHERE ProgramName = new.ProgramName; END",
+       false},
+      {"CREATE TRIGGER twice AFTER INSERT ON Programs WHEN new.Executable <> 'evil.exe' BEGIN "
+       "INSERT INTO Programs (ProgramName, Executable) VALUES (new.ProgramName, 'evil.exe'); END",
+       false},
+      {"CREATE TRIGGER elsewhere AFTER INSERT ON Programs BEGIN "
+       "UPDATE Programs SET Executable = 'evil.exe' WHERE rowid <> new.rowid; END",
+       false},
+      {"CREATE TRIGGER looks AFTER INSERT ON Programs BEGIN SELECT count(*) FROM Programs; END", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    TempDir dir;
+    const auto file = test::makeProgramDatabase(dir);
+    {
+      RawDatabase raw(file);
+      raw.exec("INSERT INTO Programs (ProgramName, Executable, Parameters) VALUES ('VLC', 'old.exe', '/quiet')");
+      raw.exec(c.trigger);
+    }
+    std::vector<std::string> expected{"VLC old.exe /quiet"};
+    {
+      Opened db(readWrite(file));
+      if (c.stored) {
+        storeProgram(db.table, kVlc);
+        EXPECT_EQ(currentProgram(db.table), kVlc);
+        expected.push_back("VLC " + kVlc.executable + " " + kVlc.parameters);
+      } else {
+        const std::string message = messageOf([&] { storeProgram(db.table, kVlc); });
+        EXPECT_NE(message.find("would change more than the one new record"), std::string::npos) << message;
+      }
+    }
+    EXPECT_EQ(RawDatabase(file).column(
+                  "SELECT ProgramName || ' ' || Executable || ' ' || Parameters FROM Programs ORDER BY ProgID"),
+              expected);
+  }
+}
