@@ -43,7 +43,10 @@ bool startsLikeExecutable(std::string_view head) {
   return head.starts_with("\xca\xfe\xba\xbe");
 }
 
-bool isSettingsFile(std::string_view name) { return equalsIgnoringAsciiCase(baseName(name), settings::kFileName); }
+bool steersCode(std::string_view name) {
+  const std::string_view base = baseName(name);
+  return equalsIgnoringAsciiCase(base, settings::kFileName) || equalsIgnoringAsciiCase(base, "qt.conf");
+}
 
 bool mayBeRun(const std::filesystem::path& file) {
   using std::filesystem::perms;

@@ -14,9 +14,11 @@ bool hasExecutableExtension(std::string_view name);
 // By the first bytes: PE ("MZ"), ELF, Mach-O and scripts ("#!").
 bool startsLikeExecutable(std::string_view head);
 
-// The settings file decides which publisher key is trusted, so it is guarded
+// The settings file decides which publisher key is trusted, and a qt.conf
+// beside a program where Qt loads its plug-ins from (a folder anyone may
+// write, or none, which stops both programs from starting): both are guarded
 // like code.
-bool isSettingsFile(std::string_view name);
+bool steersCode(std::string_view name);
 
 // An existing file with an execute permission: what replaces it keeps that
 // permission, so it is code too, whatever its name and first bytes.

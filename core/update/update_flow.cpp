@@ -75,11 +75,11 @@ UpdateOutcome UpdateFlow::run() {
   trust_.unsignedLimit = static_cast<std::uint64_t>(std::max(trust.maxFileSizeMB, 1)) * 1024 * 1024;
 
   // The info file is written before its signature is checked, so the name it
-  // gets ("Vantrell.ini/." is Vantrell.ini) may never be one of code or of
-  // the settings.
+  // gets ("Vantrell.ini/." is Vantrell.ini) may never be one of code, of the
+  // settings or of Qt's.
   const std::filesystem::path infoPath = localPathOf(env_.programFolder, source.fileName);
   const std::string infoName = infoPath.filename().string();
-  if (hasExecutableExtension(infoName) || isSettingsFile(infoName) || mayBeRun(infoPath))
+  if (hasExecutableExtension(infoName) || steersCode(infoName) || mayBeRun(infoPath))
     throw Message(res::kRefusedFileName, {source.fileName, LoadResString(res::kInfoFileNameTaken)});
   const std::string infoFile = fetchInfoFile(source.url + urlPathOf(source.fileName), infoPath);
 
@@ -193,8 +193,8 @@ std::unique_ptr<StagingFile> UpdateFlow::stagedDownload(const std::string& url, 
   // The name checked is the one the file gets here ("a.ini/." is "a.ini"), and
   // a file that may be run now stays code whatever takes its place.
   const std::string localName = target.filename().string();
-  const bool executable = startsLikeExecutable(head) || hasExecutableExtension(localName) ||
-                          isSettingsFile(localName) || mayBeRun(target);
+  const bool executable =
+      startsLikeExecutable(head) || hasExecutableExtension(localName) || steersCode(localName) || mayBeRun(target);
   if (executable && !published)
     throw VerificationError(trust_.key ? res::kExecutableNotPublished : res::kExecutableWithoutKey, {file.name});
 

@@ -283,20 +283,24 @@ TEST_F(UpdateTest, WithoutAKeyOnlyDataIsInstalled) {
 
 // Without a key, code is refused by the name the file gets here, not the one
 // listed, and by what the file it replaces is: a program that may be run.
+// Qt's qt.conf beside the programs names where Qt loads its plug-ins from.
 TEST_F(UpdateTest, WithoutAKeyNoListedNameOrReplacedProgramLetsCodeIn) {
   settingsFile("5", "3");
   const std::string settingsBefore = readFile(program / "Vantrell.ini");
   for (const char* served : {"Vantrell.ini", "Vantrell.ini\\."})
     writeFile(pub() / served, "[Update]\r\nURL=http://elsewhere.example/\r\nPublicKey=theirs\r\n");
+  for (const char* served : {"qt.conf", "QT.CONF"}) writeFile(pub() / served, "[Paths]\r\nPlugins=/tmp\r\n");
   writeFile(program / "Vantrell", "old program");
   std::filesystem::permissions(program / "Vantrell", std::filesystem::perms(0755));
   writeFile(pub() / "Vantrell", "echo a script without a first line that says so");
-  for (const char* listed : {"Vantrell.ini/.", "Vantrell.ini\\.", "./Vantrell.ini", "Vantrell"}) {
+  for (const char* listed : {"Vantrell.ini/.", "Vantrell.ini\\.", "./Vantrell.ini", "Vantrell", "qt.conf", "QT.CONF"}) {
     unsignedInfo(server.url("pub/"), "6", "3", {listed});
     EXPECT_THAT(failureOf(), HasSubstr("holds executable code and cannot be verified")) << listed;
   }
   EXPECT_EQ(readFile(program / "Vantrell.ini"), settingsBefore);
   EXPECT_EQ(readFile(program / "Vantrell"), "old program");
+  EXPECT_FALSE(std::filesystem::exists(program / "qt.conf"));
+  EXPECT_FALSE(std::filesystem::exists(program / "QT.CONF"));
 }
 
 // A length in an unsigned info file shortens the user's limit but never lifts it.
@@ -355,20 +359,25 @@ TEST_F(UpdateTest, FailuresAreWordedInTheLanguageOfTheRun) {
 }
 
 void settingsNaming(UpdateTest& t, std::string_view infoName) {
-  writeFile(t.program / "Vantrell.ini", "[Update]\r\nURL=" + t.server.url("pub/") + "\r\nFileName=" +
-                                            std::string(infoName) + "\r\nPublicKey=" + testPublicKey() +
-                                            "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
+  writeFile(t.program / "Vantrell.ini",
+            "[Update]\r\nURL=" + t.server.url("pub/") + "\r\nFileName=" + std::string(infoName) +
+                "\r\nPublicKey=" + testPublicKey() + "\r\n[Version]\r\nProgram=5\r\nDatabase=3\r\n");
 }
 
 // With a publisher key, the server's (unsigned) info file must never land on
 // the settings file or on a program before its signature is checked.
 TEST_F(UpdateTest, AnInfoFileNameNeverTakesThePlaceOfTheSettings) {
   writeFile(pub() / "Vantrell.ini", "[Update]\r\nURL=http://elsewhere.example/\r\nPublicKey=theirs\r\n");
-  settingsNaming(*this, "Vantrell.ini/.");
-  const std::string before = settingsText();
+  writeFile(pub() / "qt.conf", "[Paths]\r\nPlugins=/tmp\r\n");
+  for (const char* infoName : {"Vantrell.ini/.", "qt.conf"}) {
+    SCOPED_TRACE(infoName);
+    settingsNaming(*this, infoName);
+    const std::string before = settingsText();
 
-  EXPECT_THAT(failureOf(), HasSubstr("Refused file name"));
-  EXPECT_EQ(settingsText(), before);
+    EXPECT_THAT(failureOf(), HasSubstr("Refused file name"));
+    EXPECT_EQ(settingsText(), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(program / "qt.conf"));
 }
 
 TEST_F(UpdateTest, AnInfoFileNameNeverTakesThePlaceOfAProgram) {
