@@ -18,8 +18,13 @@ bool isAccessFile(const std::filesystem::path& file) {
   return engine == "Standard Jet DB" || engine == "Standard ACE DB";
 }
 
+// Far beyond any text of a program's record; a file made elsewhere may have
+// a column computed to a gigabyte for every row read.
+constexpr int kLongestValue = 16 * 1024 * 1024;
+
 void configure(sqlite3* db, std::chrono::milliseconds busyTimeout) {
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLongestValue);
   // A double-quoted name that is no column must be an error, not a text.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

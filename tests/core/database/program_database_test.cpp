@@ -122,6 +122,23 @@ TEST(ProgramDatabase, ForeignFilesGiveClearErrors) {
   }
 }
 
+// A file made elsewhere may compute a column to any size for
+// each row read; SQLite gives no such value (it reads as missing), where
+// every read took that much memory.
+TEST(ProgramDatabase, AHugeComputedValueIsNeverHeldInMemory) {
+  TempDir dir;
+  const auto file = dir / "made-elsewhere.mdb";
+  RawDatabase(file).exec(
+      "CREATE TABLE Programs (ProgID INTEGER PRIMARY KEY, ProgramName TEXT, Executable TEXT, Extract, Command1, "
+      "Command2, Command3, Parameters TEXT GENERATED ALWAYS AS (printf('%.*c', 20000000, 'x')));"
+      "INSERT INTO Programs (ProgramName, Executable) VALUES ('7-Zip', '%PP%7z.exe')");
+  Opened db(readOnly(file));
+  const std::vector<ProgramRecord> records = walk(db.table);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].programName, "7-Zip");
+  EXPECT_LE(records[0].parameters.size(), 16u * 1024 * 1024);
+}
+
 TEST(ProgramDatabase, AMissingTableOrColumnIsReportedWhenTheTableOpens) {
   TempDir dir;
   RawDatabase(dir / "none.mdb").exec("CREATE TABLE Other (x)");
