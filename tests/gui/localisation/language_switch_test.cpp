@@ -492,6 +492,19 @@ class LanguageSwitchTest : public QObject {
     QVERIFY(!run.main().unsavedChanges());
   }
 
+  // Markup in a caption is shown as its text, not drawn as markup.
+  void aLabelsCaptionIsShownAsWritten() {
+    test::TempDir folder;
+    const QString caption = "<b>T</b><table><tr><td>x</td></tr></table>";
+    test::writeFile(folder / "Test.lng", "[TfrmMain]\nframeVantrell1.Label1.Caption='" + caption.toStdString() + "'\n");
+    Run run(folder, {"English.lng"});
+    run.item("Test")->trigger();
+    auto* label = run.find<QLabel>(&run.main(), "Label1");
+    QCOMPARE(label->text(), caption);
+    QVERIFY2(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(caption),
+             qPrintable(QString::number(label->sizeHint().width())));
+  }
+
   void anInvalidValueIsReportedAndTheProgramGoesOn() {
     test::TempDir folder;
     test::writeFile(folder / "Broken.lng",
