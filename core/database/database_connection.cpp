@@ -22,13 +22,15 @@ bool isAccessFile(const std::filesystem::path& file) {
 // a column computed to a gigabyte for every row read.
 constexpr int kLongestValue = 16 * 1024 * 1024;
 
-void configure(sqlite3* db, std::chrono::milliseconds busyTimeout) {
+void configure(sqlite3* db, std::chrono::milliseconds busyTimeout, StatementTimeLimit& timeLimit,
+               std::chrono::milliseconds statementTimeout) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLongestValue);
   // A double-quoted name that is no column must be an error, not a text.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+  timeLimit.watch(db, statementTimeout);
 }
 
 // Opens the file once for writing, which rolls back the journal a cut-short
@@ -77,7 +79,7 @@ void DatabaseConnection::open() {
     close();
     throw DatabaseError(res::kCannotOpenDatabase, {file_.string(), reason});
   }
-  configure(db_, busyTimeout);
+  configure(db_, busyTimeout, statementTimeLimit_, statementTimeout);
   if (mode_ == AccessMode::ReadWrite && sqlite3_db_readonly(db_, "main") == 1) {
     close();
     throw DatabaseError(res::kDatabaseWriteProtected, {file_.string()});
@@ -89,7 +91,7 @@ void DatabaseConnection::open() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK) {
-      configure(db_, busyTimeout);
+      configure(db_, busyTimeout, statementTimeLimit_, statementTimeout);
       read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
   }
@@ -105,7 +107,10 @@ void DatabaseConnection::open() {
 
 void DatabaseConnection::close() {
   // The _v2 form lets statements a table still holds be finalised later.
-  if (db_) sqlite3_close_v2(db_);
+  if (db_) {
+    StatementTimeLimit::stopWatching(db_);
+    sqlite3_close_v2(db_);
+  }
   db_ = nullptr;
 }
 
@@ -114,6 +119,8 @@ void DatabaseConnection::fail(const ResourceString& doing, std::vector<std::stri
   const int primary = code & 0xFF;
   // Raised and shown within one command, so the note is in the language shown.
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) reason += ". " + LoadResString(res::kDatabaseInUse);
+  // SQLite's own word ("interrupted") would not say that it was the file.
+  if (primary == SQLITE_INTERRUPT) reason = LoadResString(res::kStatementTookTooLong);
   subjects.push_back(file_.string());
   subjects.push_back(std::move(reason));
   throw DatabaseError(doing, std::move(subjects));

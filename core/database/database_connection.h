@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/database/connection_string.h"
+#include "core/database/statement_time_limit.h"
 #include "core/localisation/message.h"
 
 struct sqlite3;
@@ -49,12 +50,20 @@ class DatabaseConnection {
 
   // How long a statement waits for another program's lock before failing.
   std::chrono::milliseconds busyTimeout{2000};
+  // How long SQLite may work on one statement (a list of names, a search,
+  // a record stored) before it is stopped with an error. A real database
+  // lists 100,000 programs in milliseconds; only a file whose own rules
+  // compute for seconds a row or without end comes near this. It is well
+  // above busyTimeout, since waiting for a lock counts as the statement's
+  // time.
+  std::chrono::milliseconds statementTimeout{10000};
 
  private:
   std::string connectionString_;
   std::filesystem::path file_;
   AccessMode mode_ = AccessMode::Read;
   sqlite3* db_ = nullptr;
+  StatementTimeLimit statementTimeLimit_;
 };
 
 }  // namespace vantrell

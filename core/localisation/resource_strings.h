@@ -101,6 +101,7 @@ struct ResourceString {
   X(kTableHasNoKey, 418, "it has neither row numbers nor a key that tells its records apart") \
   X(kColumnKeepsTextAsNumber, 419, "the column %s would keep the text as a number") \
   X(kRecordWouldChangeOthers, 420, "the table's own rules would change more than the one new record") \
+  X(kStatementTookTooLong, 421, "the database was stopped after working too long, as the file's own rules (a computed column, a trigger, a view) can make it work without end") \
   /* The update program. */ \
   X(kNotAnInteger, 500, "'%s' is not a valid integer value") \
   X(kRefusedFileName, 501, "Refused file name \"%s\": %s") \

@@ -33,8 +33,11 @@ std::string readWrite(const std::filesystem::path& file) {
 
 // A connection with a short busy wait, so tests of locks stay quick.
 struct Opened {
-  explicit Opened(const std::string& connectionString) : connection(connectionString) {
+  explicit Opened(const std::string& connectionString,
+                  std::chrono::milliseconds statementTimeout = DatabaseConnection().statementTimeout)
+      : connection(connectionString) {
     connection.busyTimeout = std::chrono::milliseconds(150);
+    connection.statementTimeout = statementTimeout;
     connection.open();
     table.open(connection);
   }
@@ -137,6 +140,54 @@ TEST(ProgramDatabase, AHugeComputedValueIsNeverHeldInMemory) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].programName, "7-Zip");
   EXPECT_LE(records[0].parameters.size(), 16u * 1024 * 1024);
+}
+
+// A file made elsewhere can make one statement work for hours: a name
+// computed slowly (some 30 ms) for each of many records, a trigger joining a
+// table with itself on every store. The statement is stopped with an error,
+// nothing is stored, and the connection goes on answering.
+TEST(ProgramDatabase, AStatementThatWorksWithoutEndIsStoppedWithAnError) {
+  const std::string columns =
+      "ProgID INTEGER PRIMARY KEY, Executable TEXT, Parameters, Extract, Command1, Command2, Command3";
+  const std::string records =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+      "INSERT INTO Programs (Executable) SELECT 'setup.exe' FROM n;";
+  const struct {
+    const char* name;
+    std::string schema;
+    std::function<void(DatabaseTable&)> work;
+    const char* failure;
+  } cases[] = {
+      {"computed name",
+       // Added once the records are in, as each insert would compute it too.
+       "CREATE TABLE Programs (" + columns + ");" + records +
+           "ALTER TABLE Programs ADD COLUMN ProgramName TEXT "
+           "GENERATED ALWAYS AS (printf('%.*c', 10000000, Executable))",
+       [](DatabaseTable& table) { table.forEachText(programs::kProgramName, [](auto&&...) { return true; }); },
+       "Cannot read the table Programs"},
+      {"trigger on store",
+       "CREATE TABLE Programs (" + columns + ", ProgramName TEXT);" + records +
+           "CREATE TABLE Filler (x);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+           "INSERT INTO Filler SELECT i FROM n;"
+           "CREATE TRIGGER Slow AFTER INSERT ON Programs BEGIN "
+           "SELECT max(a.x + b.x + c.x + d.x) FROM Filler a, Filler b, Filler c, Filler d; END",
+       [](DatabaseTable& table) { storeProgram(table, kVlc); }, "Cannot store the record in the table Programs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "made-elsewhere.mdb";
+    RawDatabase(file).exec(c.schema);
+    Opened db(readWrite(file), std::chrono::milliseconds(300));
+    const std::string message = messageOf([&] { c.work(db.table); });
+    EXPECT_NE(message.find(c.failure), std::string::npos) << message;
+    EXPECT_NE(message.find(file.string() + ": the database was stopped after working too long"), std::string::npos)
+        << message;
+    EXPECT_EQ(RawDatabase(file).count(), 100000);
+    db.table.first();
+    EXPECT_EQ(db.table.text(programs::kExecutable), "setup.exe");
+  }
 }
 
 TEST(ProgramDatabase, AMissingTableOrColumnIsReportedWhenTheTableOpens) {

@@ -1,0 +1,55 @@
+#include "core/database/statement_time_limit.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+namespace vantrell {
+namespace {
+
+// How many machine instructions SQLite runs between two looks at the clock,
+// which costs some 20 ns: a look every few rows of a list. SQLite looks only
+// between the parts of its work, so one function call or one row's values
+// that take long are stopped once they are done.
+constexpr int kInstructionsPerLook = 32;
+
+}  // namespace
+
+void StatementTimeLimit::watch(sqlite3* db, std::chrono::milliseconds limit) {
+  limit_ = limit;
+  spent_ = {};
+  stepStarted_.reset();
+  sqlite3_progress_handler(db, kInstructionsPerLook, &StatementTimeLimit::checkTime, this);
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &StatementTimeLimit::markStep, this);
+}
+
+void StatementTimeLimit::stopWatching(sqlite3* db) {
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+// A step resumed after a row starts at the first look, right after it resumes.
+int StatementTimeLimit::checkTime(void* self) {
+  auto& limit = *static_cast<StatementTimeLimit*>(self);
+  const Clock::time_point now = Clock::now();
+  if (!limit.stepStarted_) limit.stepStarted_ = now;
+  return limit.spent_ + (now - *limit.stepStarted_) > limit.limit_ ? 1 : 0;
+}
+
+// A statement that starts (again) has done no work yet; a trigger it fires,
+// or a statement SQLite runs within its step, which SQLite names starting
+// with "--", works in its time. A row returned ends the step.
+int StatementTimeLimit::markStep(unsigned event, void* self, void*, void* detail) {
+  auto& limit = *static_cast<StatementTimeLimit*>(self);
+  const Clock::time_point now = Clock::now();
+  if (event == SQLITE_TRACE_ROW) {
+    if (limit.stepStarted_) limit.spent_ += now - *limit.stepStarted_;
+    limit.stepStarted_.reset();
+  } else if (!std::string_view(static_cast<const char*>(detail)).starts_with("--")) {
+    limit.spent_ = {};
+    limit.stepStarted_ = now;
+  }
+  return 0;
+}
+
+}  // namespace vantrell
