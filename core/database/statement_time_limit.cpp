@@ -20,7 +20,8 @@ void StatementTimeLimit::watch(sqlite3* db, std::chrono::milliseconds limit) {
   spent_ = {};
   stepStarted_.reset();
   sqlite3_progress_handler(db, kInstructionsPerLook, &StatementTimeLimit::checkTime, this);
-  sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &StatementTimeLimit::markStep, this);
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &StatementTimeLimit::markStep,
+                   this);
 }
 
 void StatementTimeLimit::stopWatching(sqlite3* db) {
@@ -38,11 +39,14 @@ int StatementTimeLimit::checkTime(void* self) {
 
 // A statement that starts (again) has done no work yet; a trigger it fires,
 // or a statement SQLite runs within its step, which SQLite names starting
-// with "--", works in its time. A row returned ends the step.
+// with "--", works in its time. A row returned ends the step, and so does the
+// end of the statement's run: another statement may run while one waits
+// between two rows (a name looked up while the names are listed), and the
+// time after it ended is not the waiting one's.
 int StatementTimeLimit::markStep(unsigned event, void* self, void*, void* detail) {
   auto& limit = *static_cast<StatementTimeLimit*>(self);
   const Clock::time_point now = Clock::now();
-  if (event == SQLITE_TRACE_ROW) {
+  if (event == SQLITE_TRACE_ROW || event == SQLITE_TRACE_PROFILE) {
     if (limit.stepStarted_) limit.spent_ += now - *limit.stepStarted_;
     limit.stepStarted_.reset();
   } else if (!std::string_view(static_cast<const char*>(detail)).starts_with("--")) {
