@@ -1,19 +1,26 @@
 #include "core/database/statement_time_limit.h"
 
 #include <sqlite3.h>
+#include <time.h>
 
 #include <string_view>
 
 namespace vantrell {
 namespace {
 
-// How many machine instructions SQLite runs between two looks at the clock,
-// which costs some 20 ns: a look every few rows of a list. SQLite looks only
-// between the parts of its work, so one function call or one row's values
-// that take long are stopped once they are done.
-constexpr int kInstructionsPerLook = 32;
+// How many machine instructions SQLite runs between two looks at the clock:
+// a look every dozen rows of a list. SQLite looks only between the parts of
+// its work, so one function call or one row's values that take long are
+// stopped once they are done.
+constexpr int kInstructionsPerLook = 256;
 
 }  // namespace
+
+StatementTimeLimit::Clock::time_point StatementTimeLimit::Clock::now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
 
 void StatementTimeLimit::watch(sqlite3* db, std::chrono::milliseconds limit) {
   limit_ = limit;

@@ -21,7 +21,14 @@ class StatementTimeLimit {
   static void stopWatching(sqlite3* db);
 
  private:
-  using Clock = std::chrono::steady_clock;
+  // Every row returned reads the clock, so it is the kernel's coarse one
+  // (a few milliseconds apart, against a bound of seconds), which costs a
+  // fraction of the precise one.
+  struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now();
+  };
   static int checkTime(void* self);
   static int markStep(unsigned event, void* self, void* statement, void* detail);
 
