@@ -19,11 +19,6 @@ namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-[[noreturn]] void throwFailure(FileFailure failure, const std::filesystem::path& path) {
-  const int error = errno;
-  throw FileError(failure, path, error);
-}
-
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -45,7 +40,7 @@ void writeAll(int fd, std::string_view content, const std::filesystem::path& pat
     ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throwFailure(FileFailure::Write, path);
+      throwFileError(FileFailure::Write, path);
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -212,7 +207,7 @@ void linkTemporary(int fd, const std::filesystem::path& target, std::string& tem
     if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
     if (errno != EEXIST) break;
   }
-  throwFailure(FileFailure::CreateBeside, target);
+  throwFileError(FileFailure::CreateBeside, target);
 }
 
 // Removes a temporary file unless a save still under way holds its lock.
@@ -263,16 +258,16 @@ bool existsReplaceable(const std::filesystem::path& target, struct stat& st) {
 // sizes fails before the old content is touched.
 void rewriteInPlace(const std::filesystem::path& target, std::string_view content) {
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) throwFailure(FileFailure::Write, target);
+  if (fd.get() < 0) throwFileError(FileFailure::Write, target);
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
     throw FileError(FileFailure::Write, target, EFBIG);
   if (!content.empty() && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size())) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS)
-    throwFailure(FileFailure::Write, target);
+    throwFileError(FileFailure::Write, target);
   writeAll(fd.get(), content, target);
-  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwFailure(FileFailure::Write, target);
-  if (::fsync(fd.get()) != 0) throwFailure(FileFailure::Write, target);
+  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0) throwFileError(FileFailure::Write, target);
+  if (::fsync(fd.get()) != 0) throwFileError(FileFailure::Write, target);
 }
 
 }  // namespace
@@ -295,7 +290,7 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
       rewriteInPlace(target, content);
       return;
     }
-    throwFailure(FileFailure::CreateBeside, target);
+    throwFileError(FileFailure::CreateBeside, target);
   }
 
   // Keeps the temporary file's lock after its descriptor is closed, until the rename.
@@ -305,14 +300,14 @@ void replaceFileAtomically(const std::filesystem::path& requested, std::string_v
     if (exists) keepOwner(fd.get(), st);
     ::fchmod(fd.get(), modeForReplacement(target));
     writeAll(fd.get(), content, target);
-    if (::fsync(fd.get()) != 0) throwFailure(FileFailure::Write, target);
+    if (::fsync(fd.get()) != 0) throwFileError(FileFailure::Write, target);
     if (temporary.empty()) linkTemporary(fd.get(), target, temporary);
-    if (::close(fd.release()) != 0) throwFailure(FileFailure::Write, temporary);
+    if (::close(fd.release()) != 0) throwFileError(FileFailure::Write, temporary);
     if (beforeReplace) beforeReplace(temporary);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       // In a folder with the sticky bit (/tmp, a folder shared by many) only
       // a file's owner may replace it; one that others may write is written.
-      if (!exists || (errno != EPERM && errno != EACCES)) throwFailure(FileFailure::Replace, target);
+      if (!exists || (errno != EPERM && errno != EACCES)) throwFileError(FileFailure::Replace, target);
       ::unlink(temporary.c_str());
       temporary.clear();
       rewriteInPlace(target, content);

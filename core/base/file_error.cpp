@@ -1,5 +1,6 @@
 #include "core/base/file_error.h"
 
+#include <cerrno>
 #include <string>
 
 namespace vantrell {
@@ -29,5 +30,10 @@ FileError::FileError(FileFailure failure, std::filesystem::path path, int error)
     : std::system_error(error, std::generic_category(), englishOf(failure, path.string())),
       failure_(failure),
       path_(std::move(path)) {}
+
+void throwFileError(FileFailure failure, const std::filesystem::path& path) {
+  const int error = errno;
+  throw FileError(failure, path, error);
+}
 
 }  // namespace vantrell

@@ -29,4 +29,7 @@ class FileError : public std::system_error {
   std::filesystem::path path_;
 };
 
+// Throws the FileError of a system call that failed just now, with its errno.
+[[noreturn]] void throwFileError(FileFailure failure, const std::filesystem::path& path);
+
 }  // namespace vantrell

@@ -12,11 +12,6 @@
 namespace vantrell {
 namespace {
 
-[[noreturn]] void throwFailure(FileFailure failure, const std::filesystem::path& path) {
-  const int error = errno;
-  throw FileError(failure, path, error);
-}
-
 std::filesystem::path outermostMissing(std::filesystem::path folder) {
   std::filesystem::path missing;
   std::error_code ec;
@@ -40,7 +35,7 @@ void removeEmptyFolders(const std::filesystem::path& innermost, const std::files
 
 StagingFile::StagingFile(const std::filesystem::path& folder) : path_((folder / "download-XXXXXX").string()) {
   fd_ = ::mkstemp(path_.data());
-  if (fd_ < 0) throwFailure(FileFailure::CreateIn, folder);
+  if (fd_ < 0) throwFileError(FileFailure::CreateIn, folder);
 }
 
 StagingFile::~StagingFile() {
@@ -54,7 +49,7 @@ void StagingFile::append(std::string_view bytes) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throwFailure(FileFailure::Write, path_);
+      throwFileError(FileFailure::Write, path_);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -63,11 +58,11 @@ void StagingFile::append(std::string_view bytes) {
 void StagingFile::complete(const std::filesystem::path& destination, unsigned newFileMode) {
   struct stat old {};
   const mode_t mode = ::stat(destination.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  if (::fchmod(fd_, mode) != 0) throwFailure(FileFailure::Write, path_);
-  if (::fsync(fd_) != 0) throwFailure(FileFailure::Write, path_);
+  if (::fchmod(fd_, mode) != 0) throwFileError(FileFailure::Write, path_);
+  if (::fsync(fd_) != 0) throwFileError(FileFailure::Write, path_);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throwFailure(FileFailure::Write, path_);
+  if (::close(fd) != 0) throwFileError(FileFailure::Write, path_);
   destination_ = destination;
 }
 
@@ -76,7 +71,7 @@ void StagingFile::commit() {
   try {
     std::filesystem::create_directories(destination_.parent_path());
     keepReplacedFile();
-    if (::rename(path_.c_str(), destination_.c_str()) != 0) throwFailure(FileFailure::Replace, destination_);
+    if (::rename(path_.c_str(), destination_.c_str()) != 0) throwFileError(FileFailure::Replace, destination_);
   } catch (...) {
     if (!kept_.empty()) ::unlink(kept_.c_str());
     kept_.clear();

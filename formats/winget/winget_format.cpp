@@ -183,10 +183,6 @@ std::optional<sdk::LoadedDocument> readWellFormed(const std::string& text) {
   return document;
 }
 
-}  // namespace
-
-namespace {
-
 // A list saved as "Unicode" (PowerShell's redirection, Notepad) is UTF-16 with
 // a byte-order mark; it is read as the same list in UTF-8.
 std::string fromUtf16(std::string_view text, bool bigEndian) {
