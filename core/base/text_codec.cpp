@@ -166,6 +166,11 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   return converted("UTF-8", bigEndian ? "UTF-16BE" : "UTF-16LE", bytes);
 }
 
+std::optional<std::string> utf32ToUtf8(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 4 != 0) return std::nullopt;
+  return converted("UTF-8", bigEndian ? "UTF-32BE" : "UTF-32LE", bytes);
+}
+
 std::string utf8ToUtf16(std::string_view text, bool bigEndian) {
   const std::string utf8 = toUtf8(text);
   std::optional<std::string> utf16 = converted(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8", utf8);

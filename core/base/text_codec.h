@@ -25,6 +25,10 @@ std::string latin1ToUtf8(std::string_view bytes);
 // are no UTF-16 (an odd count, a lone surrogate).
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
+// UTF-32 text as UTF-8, or nothing when the bytes are no UTF-32 (a count
+// that is no multiple of four, a unit beyond Unicode or a surrogate).
+std::optional<std::string> utf32ToUtf8(std::string_view bytes, bool bigEndian);
+
 // The text, read as toUtf8 reads it, as UTF-16 without a byte-order mark.
 std::string utf8ToUtf16(std::string_view text, bool bigEndian);
 

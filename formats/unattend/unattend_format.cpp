@@ -107,6 +107,9 @@ std::string asParsed(std::string_view text, pugi::xml_encoding encoding) {
   if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be)
     return utf16ToUtf8(text.substr(0, text.size() & ~std::size_t{1}), encoding == pugi::encoding_utf16_be)
         .value_or(std::string(text));
+  if (encoding == pugi::encoding_utf32_le || encoding == pugi::encoding_utf32_be)
+    return utf32ToUtf8(text.substr(0, text.size() & ~std::size_t{3}), encoding == pugi::encoding_utf32_be)
+        .value_or(std::string(text));
   return encoding == pugi::encoding_latin1 ? latin1ToUtf8(text) : std::string(text);
 }
 

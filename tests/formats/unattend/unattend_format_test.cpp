@@ -29,6 +29,16 @@ std::string utf16BigEndian(std::string_view ascii) {
   return out;
 }
 
+// An ASCII or Latin-1 text in UTF-32 with its byte-order mark.
+std::string utf32(std::string_view text, bool bigEndian) {
+  std::string out = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+  for (char c : text) {
+    const std::string unit{c, '\0', '\0', '\0'};
+    out += bigEndian ? std::string(unit.rbegin(), unit.rend()) : unit;
+  }
+  return out;
+}
+
 std::string repeated(std::string_view text, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += text;
@@ -382,7 +392,8 @@ TEST(UnattendFormat, AReadingErrorNamesTheLineAndColumnAsWritten) {
     // takes no column.
     const std::string utf16le = utf16(c.text);
     for (const std::string& text : {std::string(c.text), "\xEF\xBB\xBF" + std::string(c.text), utf16le,
-                                    utf16le.substr(2), utf16BigEndian(c.text)}) {
+                                    utf16le.substr(2), utf16BigEndian(c.text), utf32(c.text, false),
+                                    utf32(c.text, true)}) {
       try {
         unattendformat::read(text);
         ADD_FAILURE() << c.text;
