@@ -103,13 +103,17 @@ void StagingFile::keepReplacedFile() {
   kept_ = kept;
 }
 
-void StagingFile::undo() noexcept {
-  if (!path_.empty()) return;
-  if (kept_.empty())
-    ::unlink(destination_.c_str());
-  else if (::rename(kept_.c_str(), destination_.c_str()) == 0)
+bool StagingFile::undo() noexcept {
+  if (!path_.empty()) return true;
+  bool undone = false;
+  if (kept_.empty()) {
+    undone = ::unlink(destination_.c_str()) == 0 || errno == ENOENT;
+  } else if (::rename(kept_.c_str(), destination_.c_str()) == 0) {
     kept_.clear();
+    undone = true;
+  }
   removeEmptyFolders(destination_.parent_path(), madeFolder_);
+  return undone;
 }
 
 }  // namespace vantrell

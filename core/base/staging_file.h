@@ -32,8 +32,9 @@ class StagingFile {
   // for a folder it cannot make) and leave the destination alone on failure.
   void commit();
   // After commit(): puts back the file it replaced, or removes the new file
-  // and the folders made for it when there was none. Never throws.
-  void undo() noexcept;
+  // and the folders made for it when there was none. Never throws; answers
+  // whether the destination is as it was before commit().
+  bool undo() noexcept;
 
  private:
   void keepReplacedFile();

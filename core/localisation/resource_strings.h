@@ -134,7 +134,8 @@ struct ResourceString {
   X(kExecutableNotPublished, 528, "%s holds executable code but the update-info file publishes no length and digest for it; it was not installed") \
   X(kExecutableWithoutKey, 529, "%s holds executable code and cannot be verified without a publisher key ([Update] PublicKey); it was not installed") \
   X(kTooSlow, 530, "%s: less than %s bytes a second were received for %s seconds") \
-  X(kNotRecorded, 531, "%s; the new version numbers could not be recorded, so the update was not installed")
+  X(kNotRecorded, 531, "%s; the new version numbers could not be recorded, so the update was not installed") \
+  X(kNotPutBack, 532, "%s; not every file could be put back (%s), so the program folder holds files of both versions: run the update again")
 // clang-format on
 
 namespace res {

@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <functional>
 #include <system_error>
 
 #include "core/base/atomic_file.h"
@@ -12,6 +11,7 @@
 #include "core/localisation/message.h"
 #include "core/update/executable_kind.h"
 #include "core/update/listed_path.h"
+#include "core/update/release_install.h"
 
 namespace vantrell::update {
 namespace {
@@ -33,23 +33,6 @@ class StagingFolder {
  private:
   std::filesystem::path path_;
 };
-
-// Renames every staged file into place and then records the release, or,
-// when a file cannot take its place or the record cannot be written, leaves
-// the old release: the files already in place are taken back. Recording
-// last means a run cut short at any moment, a crash included, at worst
-// installs the same release again; the numbers never claim files that are
-// not there.
-void installAll(const std::vector<std::unique_ptr<StagingFile>>& staged, const std::function<void()>& record) {
-  std::size_t installed = 0;
-  try {
-    for (; installed < staged.size(); ++installed) staged[installed]->commit();
-    record();
-  } catch (...) {
-    while (installed > 0) staged[--installed]->undo();
-    throw;
-  }
-}
 
 }  // namespace
 
@@ -110,7 +93,7 @@ UpdateOutcome UpdateFlow::run() {
     const auto serial = info.serial();
     if (infoSigned_ && serial && (!trust_.acceptedSerial || *serial > *trust_.acceptedSerial))
       release.serial = std::to_string(*serial);
-    installAll(staged, [&] { record(release); });
+    installRelease(staged, outcome.installed, [&] { record(release); });
     outcome.updated = true;
   }
   // What is installed is recorded by now; an info file that stays behind is
