@@ -39,7 +39,12 @@ inline bool showText(QLineEdit* edit, std::string_view text) {
 class ShownText {
  public:
   void show(QLineEdit* edit, std::string_view text) {
-    if (showText(edit, text)) {
+    const bool whole = showText(edit, text);
+    // A line edit puts the cursor after a text it is given, and scrolls a
+    // text wider than the field to show its end; a dialog's field shows the
+    // start, where a command is read from.
+    edit->setCursorPosition(0);
+    if (whole) {
       cut_.reset();
     } else {
       cut_ = Cut{std::string(text), edit->text()};

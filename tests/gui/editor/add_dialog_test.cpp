@@ -205,6 +205,38 @@ class AddDialogTest : public QObject {
     QCOMPARE(editor.rows(), rowsAdded);
   }
 
+  // A row's text wider than its field in the Edit dialog shows its start.
+  void aLongTextShowsItsStart_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Program File") << "edProgFile";
+    QTest::newRow("Parameters") << "edParam";
+  }
+  void aLongTextShowsItsStart() {
+    QFETCH(QString, field);
+    const std::string text = "start " + std::string(300, 'x') + " end";
+    Editor editor;
+    // The character at the field's left edge, once the field is drawn.
+    const auto firstShown = [&field](TfrmAdd& dialog) {
+      QWidget* widget = dialog.findChild<QWidget*>(field);
+      auto* edit = qobject_cast<QLineEdit*>(widget);
+      if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();
+      if (!edit) qFatal("no field %s", qPrintable(field));
+      edit->grab();
+      return edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 4, edit->height() / 2));
+    };
+    editor.main().document().append({"Setup", text, text});
+    editor.select(0);
+    int shown = -1;
+    editor.whileDialogShows([&] {
+      TfrmAdd& d = editor.add();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      shown = firstShown(d);
+      d.reject();
+    });
+    editor.action("actEdit")->trigger();
+    QCOMPARE(shown, 0);
+  }
+
   void closingTheAddDialogCancelsIt() {
     Editor editor;
     editor.whileDialogShows([&editor] {
