@@ -135,7 +135,8 @@ struct ResourceString {
   X(kExecutableWithoutKey, 529, "%s holds executable code and cannot be verified without a publisher key ([Update] PublicKey); it was not installed") \
   X(kTooSlow, 530, "%s: less than %s bytes a second were received for %s seconds") \
   X(kNotRecorded, 531, "%s; the new version numbers could not be recorded, so the update was not installed") \
-  X(kNotPutBack, 532, "%s; not every file could be put back (%s), so the program folder holds files of both versions: run the update again")
+  X(kNotPutBack, 532, "%s; not every file could be put back (%s), so the program folder holds files of both versions: run the update again") \
+  X(kNoUpdateSource, 533, "%s sets no [Update] %s, so there is no update to fetch")
 // clang-format on
 
 namespace res {

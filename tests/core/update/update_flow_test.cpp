@@ -161,11 +161,28 @@ TEST_F(UpdateTest, InfoFileFailures) {
             "[Update]\r\nURL=http://127.0.0.1:" + std::to_string(closedPort()) + "/\r\nFileName=update.ini\r\n");
   EXPECT_THAT(failureOf(), HasSubstr("127.0.0.1"));
 
-  for (const char* name : {"../update.ini", "ex_evil.dll", "vantrell.ini", ""}) {
+  for (const char* name : {"../update.ini", "ex_evil.dll", "vantrell.ini"}) {
     SCOPED_TRACE(name);
     writeFile(program / "Vantrell.ini",
               "[Update]\r\nURL=" + server.url("pub/") + "\r\nFileName=" + std::string(name) + "\r\n");
     EXPECT_THAT(failureOf(), HasSubstr("Refused file name"));
+  }
+
+  // A source left unset is named as such, whatever else is missing.
+  const std::string settings = (program / "Vantrell.ini").string();
+  const struct {
+    std::string content;
+    std::string message;
+  } unset[] = {
+      {"[Update]\r\nURL=" + server.url("pub/") + "\r\nFileName=\r\n", settings + " sets no [Update] FileName"},
+      {"[Update]\r\nURL=" + server.url("pub/") + "\r\n", settings + " sets no [Update] FileName"},
+      {"[Update]\r\nFileName=update.ini\r\n", settings + " sets no [Update] URL"},
+      {"[Version]\r\nProgram=5\r\n", settings + " sets no [Update] URL"},
+  };
+  for (const auto& c : unset) {
+    SCOPED_TRACE(c.content);
+    writeFile(program / "Vantrell.ini", c.content);
+    EXPECT_THAT(failureOf(), HasSubstr(c.message));
   }
 }
 
