@@ -54,9 +54,8 @@ UpdateOutcome UpdateFlow::run() {
   view_.showInstalled(installed.program, installed.database);
   // Fetching from an address left empty would fail on a symptom; naming the
   // key tells the user what to set.
-  const std::string settingsFile = (env_.programFolder / settings::kFileName).string();
-  if (source.url.empty()) throw Message(res::kNoUpdateSource, {settingsFile, "URL"});
-  if (source.fileName.empty()) throw Message(res::kNoUpdateSource, {settingsFile, "FileName"});
+  if (source.url.empty()) throw Message(res::kNoUpdateSource, {settings_.path().string(), "URL"});
+  if (source.fileName.empty()) throw Message(res::kNoUpdateSource, {settings_.path().string(), "FileName"});
   const settings::UpdateTrust trust = settings_.readUpdateTrust();
   if (!trust.publicKey.empty()) trust_.key = parsePublicKey(trust.publicKey);
   trust_.acceptedSerial = parseUnsigned(trust.acceptedSerial);
